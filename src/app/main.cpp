@@ -1,0 +1,129 @@
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include <filesystem>
+#include <memory>
+
+#include "data/data_module.h"
+#include "data/errors.h"
+#include "shell/database_setup.h"
+#include "shell/demo_database.h"
+#include "shell/settings.h"
+
+namespace {
+
+using namespace zumraqa;
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// Asks for the first administrator of a new database; false when the user gives up.
+bool createNewDatabase(shell::Settings& settings) {
+    const QString path = QFileDialog::getSaveFileName(nullptr, QStringLiteral("قاعدة بيانات جديدة / New database"),
+                                                      q(settings.databasePath()),
+                                                      QStringLiteral("Zumraqa database (*.db)"));
+    if (path.isEmpty()) return false;
+    bool ok = false;
+    const QString admin = QInputDialog::getText(nullptr, QStringLiteral("مدير النظام / Administrator"),
+                                                QStringLiteral("اسم المستخدم / User name:"), QLineEdit::Normal,
+                                                QStringLiteral("admin"), &ok);
+    if (!ok || admin.trimmed().isEmpty()) return false;
+    const QString pw = QInputDialog::getText(nullptr, QStringLiteral("مدير النظام / Administrator"),
+                                             QStringLiteral("كلمة المرور / Password:"), QLineEdit::Password,
+                                             QString(), &ok);
+    if (!ok || pw.isEmpty()) return false;
+    std::filesystem::remove(path.toStdString());
+    shell::createDatabase(path.toStdString(), settings.databaseKey(), admin.trimmed().toStdString(), pw.toStdString());
+    settings.setDatabasePath(path.toStdString());
+    return true;
+}
+
+// Opens the database named by the settings; on failure offers a new database or another
+// file instead of ending.
+std::unique_ptr<data::Connection> openOrChoose(shell::Settings& settings) {
+    for (;;) {
+        try {
+            return shell::openDatabase(settings);
+        } catch (const data::OpenError& e) {
+            QMessageBox box(QMessageBox::Critical, QStringLiteral("نظام الزمرقة للمبيعات وادارة الحسابات"), q(e.what()));
+            box.setLayoutDirection(Qt::RightToLeft);
+            auto* create = box.addButton(QStringLiteral("قاعدة بيانات جديدة / New database"), QMessageBox::AcceptRole);
+            auto* other = box.addButton(QStringLiteral("فتح ملف آخر / Open another file"), QMessageBox::ActionRole);
+            box.addButton(QStringLiteral("خروج / Quit"), QMessageBox::RejectRole);
+            box.exec();
+            if (box.clickedButton() == create) {
+                if (!createNewDatabase(settings)) continue;
+            } else if (box.clickedButton() == other) {
+                const QString f = QFileDialog::getOpenFileName(nullptr, QStringLiteral("فتح / Open"),
+                                                               QFileInfo(q(settings.databasePath())).absolutePath());
+                if (!f.isEmpty()) settings.setDatabasePath(f.toStdString());
+            } else {
+                return nullptr;
+            }
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("zumraqa"));
+    app.setLayoutDirection(Qt::RightToLeft);
+    const QString title = QStringLiteral("نظام الزمرقة للمبيعات وادارة الحسابات");
+    app.setApplicationDisplayName(title);
+
+    shell::Settings settings = shell::Settings::load();
+    bool explicitDatabase = false;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QStringLiteral("--database")) {
+            settings.setDatabasePath(args[i + 1].toStdString());
+            explicitDatabase = true;
+        } else if (args[i] == QStringLiteral("--key-file")) {
+            settings.setKeyFile(args[i + 1].toStdString());
+        }
+    }
+
+    try {
+        // First run on the default database: a small demo shop to click through.
+        if (!explicitDatabase && !std::filesystem::exists(settings.databasePath())) {
+            auto summary = shell::createDemoDatabase(settings.databasePath(), settings.databaseKey(),
+                                                     shell::DemoScale::Small);
+            QString text = QStringLiteral("أنشئت قاعدة بيانات تجريبية / A demo database was created:\n") +
+                           q(settings.databasePath()) + QStringLiteral("\n\n");
+            for (auto& u : summary.users)
+                text += q(u.name) + QStringLiteral(" / ") + q(u.password) + QStringLiteral("  (") + q(u.role) +
+                        QStringLiteral(")\n");
+            QMessageBox::information(nullptr, title, text);
+        }
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, title, q(e.what()));
+    }
+
+    auto conn = openOrChoose(settings);
+    if (!conn) return 1;
+    data::DataModule dm(std::move(conn));
+    for (auto& f : dm.create())
+        QMessageBox::critical(nullptr, title, q(f.dataset) + QStringLiteral(": ") + q(f.message));
+
+    QMainWindow window;
+    window.setObjectName(QStringLiteral("F_main"));
+    window.setWindowTitle(title);
+    auto* label = new QLabel(title, &window);
+    label->setAlignment(Qt::AlignCenter);
+    QFont f = label->font();
+    f.setPointSize(20);
+    label->setFont(f);
+    window.setCentralWidget(label);
+    window.statusBar()->showMessage(q(settings.databasePath()));
+    window.resize(1024, 700);
+    window.show();
+    return app.exec();
+}

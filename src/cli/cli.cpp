@@ -1,0 +1,285 @@
+#include "cli.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iomanip>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "data/errors.h"
+#include "shell/database_setup.h"
+
+namespace zumraqa::cli {
+
+using data::Value;
+
+std::vector<Verb>& verbs() {
+    static std::vector<Verb> v;
+    return v;
+}
+
+Args::Args(std::vector<std::string> raw, const std::set<std::string>& flags) {
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const std::string& a = raw[i];
+        if (a.size() > 2 && a.rfind("--", 0) == 0) {
+            std::string name = a.substr(2);
+            if (auto eq = name.find('='); eq != std::string::npos) {
+                m_options[name.substr(0, eq)] = name.substr(eq + 1);
+            } else if (flags.count(name)) {
+                m_flags.insert(name);
+            } else if (i + 1 < raw.size()) {
+                m_options[name] = raw[++i];
+            } else {
+                throw UsageError("the option --" + name + " needs a value");
+            }
+        } else {
+            m_positional.push_back(a);
+        }
+    }
+}
+
+std::string Args::at(std::size_t i, const char* what) const {
+    if (i >= m_positional.size()) throw UsageError(std::string("missing ") + what);
+    return m_positional[i];
+}
+
+std::optional<std::string> Args::option(const std::string& name) const {
+    auto it = m_options.find(name);
+    if (it == m_options.end()) return std::nullopt;
+    return it->second;
+}
+
+std::string Args::option(const std::string& name, const std::string& fallback) const {
+    return option(name).value_or(fallback);
+}
+
+void Args::checkKnown(const std::set<std::string>& options, const std::set<std::string>& flags) const {
+    for (auto& [k, v] : m_options)
+        if (!options.count(k)) throw UsageError("unknown option --" + k);
+    for (auto& f : m_flags)
+        if (!flags.count(f)) throw UsageError("unknown option --" + f);
+}
+
+void CommandLineInteraction::inform(const std::string& text) {
+    if (!quiet) m_out << text << "\n";
+}
+void CommandLineInteraction::warn(const std::string& text) { m_err << text << "\n"; }
+void CommandLineInteraction::error(const std::string& text) { m_err << text << "\n"; }
+
+shell::Answer CommandLineInteraction::confirm(const std::string& text, shell::Buttons buttons) {
+    if (yes) return buttons == shell::Buttons::YesNo ? shell::Answer::Yes : shell::Answer::Ok;
+    throw shell::UnansweredQuestion("the operation asks \"" + text + "\": answer it with --yes");
+}
+
+shell::Answer CommandLineInteraction::showModal(const std::string& screen) {
+    auto it = modals.find(screen);
+    if (it == modals.end())
+        throw shell::UnansweredQuestion("the operation needs the screen " + screen + ", which the command line cannot show");
+    return it->second();
+}
+
+std::optional<std::string> CommandLineInteraction::askText(const std::string& prompt, bool) {
+    if (code) return code;
+    throw shell::UnansweredQuestion("the operation asks \"" + prompt + "\": give it with --code");
+}
+
+void CommandLineInteraction::progress(const std::string& caption, long long done, long long total) {
+    if (!isatty(STDERR_FILENO)) return;
+    if (total <= 0) {
+        m_err << "\n";
+        m_lastPercent = -1;
+        return;
+    }
+    const int pct = static_cast<int>(done * 100 / total);
+    if (pct == m_lastPercent) return;
+    m_lastPercent = pct;
+    const int width = 30, filled = pct * width / 100;
+    m_err << "\r" << caption << " [" << std::string(filled, '#') << std::string(width - filled, ' ') << "] " << pct
+          << "%" << std::flush;
+}
+
+std::string readPassword(const std::string& prompt) {
+    if (const char* p = std::getenv("ZUMRAQA_PASSWORD")) return p;
+    if (!isatty(STDIN_FILENO)) throw UsageError("no password: set ZUMRAQA_PASSWORD or run on a terminal");
+    std::cerr << prompt << std::flush;
+    termios old{};
+    tcgetattr(STDIN_FILENO, &old);
+    termios quiet = old;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    std::string pw;
+    std::getline(std::cin, pw);
+    tcsetattr(STDIN_FILENO, TCSANOW, &old);
+    std::cerr << "\n";
+    return pw;
+}
+
+data::DataModule& Context::dm() {
+    if (!m_dm) {
+        m_dm = std::make_unique<data::DataModule>(shell::openDatabase(settings));
+        for (auto& f : m_dm->create()) *err << "warning: " << f.dataset << ": " << f.message << "\n";
+    }
+    return *m_dm;
+}
+
+const shell::LoggedInUser& Context::user() {
+    if (m_user) return *m_user;
+    if (!userName) throw UsageError("this command needs --user NAME");
+    const std::string pw = readPassword("Password for " + *userName + ": ");
+    shell::LoggedInUser u;
+    switch (shell::checkLogin(dm().connection(), *userName, pw, &u)) {
+    case shell::LoginResult::Ok: m_user = u; return *m_user;
+    case shell::LoginResult::UnknownUser:
+    case shell::LoginResult::WrongPassword:
+        // Same text for both, as on the login screen: nothing tells which names exist.
+        ui->warn("كلمة المرور غير صحيحة / wrong user name or password");
+        throw Refused("login failed");
+    }
+    throw Refused("login failed");
+}
+
+void Context::requireRight(const std::string& right) {
+    if (!user().has(right)) {
+        ui->warn("عفواً ليس لديك صلاحية / you do not have the right " + right);
+        throw Refused("no right");
+    }
+}
+
+namespace {
+nlohmann::json toJson(const Value& v) {
+    if (v.isNull()) return nullptr;
+    if (v.isInt()) return v.toInt();
+    if (v.isReal()) return v.toDouble();
+    if (v.isBlob()) return "<" + std::to_string(v.blob().size()) + " bytes>";
+    return v.toString();
+}
+
+std::size_t displayWidth(const std::string& s) {
+    std::size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+} // namespace
+
+void Context::printRows(const std::vector<std::string>& columns, const std::vector<std::vector<Value>>& rows) {
+    if (json) {
+        nlohmann::json arr = nlohmann::json::array();
+        for (auto& r : rows) {
+            nlohmann::json o = nlohmann::json::object();
+            for (std::size_t i = 0; i < columns.size(); ++i) o[columns[i]] = toJson(r[i]);
+            arr.push_back(o);
+        }
+        *out << arr.dump(2) << "\n";
+        return;
+    }
+    std::vector<std::size_t> w(columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i) w[i] = displayWidth(columns[i]);
+    for (auto& r : rows)
+        for (std::size_t i = 0; i < columns.size(); ++i) w[i] = std::max(w[i], displayWidth(r[i].toString()));
+    auto line = [&](auto get) {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const std::string s = get(i);
+            *out << s << std::string(w[i] - displayWidth(s) + (i + 1 < columns.size() ? 2 : 0), ' ');
+        }
+        *out << "\n";
+    };
+    line([&](std::size_t i) { return columns[i]; });
+    for (auto& r : rows) line([&](std::size_t i) { return r[i].toString(); });
+}
+
+void Context::printObject(const std::vector<std::pair<std::string, Value>>& fields) {
+    if (json) {
+        nlohmann::json o = nlohmann::json::object();
+        for (auto& [k, v] : fields) o[k] = toJson(v);
+        *out << o.dump(2) << "\n";
+        return;
+    }
+    std::size_t w = 0;
+    for (auto& [k, v] : fields) w = std::max(w, displayWidth(k));
+    for (auto& [k, v] : fields) *out << k << std::string(w - displayWidth(k) + 2, ' ') << v.toString() << "\n";
+}
+
+namespace {
+void printHelp(std::ostream& out) {
+    out << "Usage: zumraqa-cli [--database PATH] [--key-file FILE] [--user NAME] [--json] VERB [ARGS]\n\n"
+           "Verbs:\n";
+    auto sorted = verbs();
+    std::sort(sorted.begin(), sorted.end(), [](auto& a, auto& b) { return a.name < b.name; });
+    for (auto& v : sorted) out << "  " << std::left << std::setw(12) << v.name << v.summary << "\n";
+    out << "\nThe password of --user comes from ZUMRAQA_PASSWORD or is asked on the terminal.\n"
+           "Exit status: 0 done, 1 refused, 2 bad usage, 3 database or system failure.\n";
+}
+} // namespace
+
+int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
+    Context ctx;
+    ctx.out = &out;
+    ctx.err = &err;
+    ctx.ui = std::make_unique<CommandLineInteraction>(out, err);
+    std::vector<std::string> rest;
+    try {
+        ctx.settings = shell::Settings::load();
+        int i = 1;
+        bool help = false;
+        for (; i < argc; ++i) {
+            const std::string a = argv[i];
+            auto value = [&]() -> std::string {
+                if (i + 1 >= argc) throw UsageError(a + " needs a value");
+                return argv[++i];
+            };
+            if (a == "--database") ctx.settings.setDatabasePath(value());
+            else if (a == "--key-file") ctx.settings.setKeyFile(value());
+            else if (a == "--user") ctx.userName = value();
+            else if (a == "--json") ctx.json = true;
+            else if (a == "--help" || a == "-h") help = true;
+            else if (a.rfind("--", 0) == 0) throw UsageError("unknown option " + a);
+            else break;
+        }
+        if (i >= argc) {
+            printHelp(help ? out : err);
+            return help ? kExitOk : kExitUsage;
+        }
+        const std::string name = argv[i++];
+        auto it = std::find_if(verbs().begin(), verbs().end(), [&](auto& v) { return v.name == name; });
+        if (it == verbs().end()) throw UsageError("unknown verb " + name + " (see --help)");
+        std::vector<std::string> raw(argv + i, argv + argc);
+        std::set<std::string> flags = it->flags;
+        flags.insert({"help", "json", "yes"});
+        if (std::find(raw.begin(), raw.end(), "--help") != raw.end() || help) {
+            out << "Usage: zumraqa-cli " << it->usage << "\n" << it->summary << "\n";
+            return kExitOk;
+        }
+        ctx.args = Args(raw, flags);
+        std::set<std::string> options = it->options;
+        options.insert({"user", "database", "key-file"});
+        auto knownFlags = it->flags;
+        knownFlags.insert({"json", "yes"});
+        ctx.args.checkKnown(options, knownFlags);
+        // Global options may also follow the verb.
+        if (ctx.args.flag("json")) ctx.json = true;
+        if (auto u = ctx.args.option("user")) ctx.userName = u;
+        if (auto d = ctx.args.option("database")) ctx.settings.setDatabasePath(*d);
+        if (auto k = ctx.args.option("key-file")) ctx.settings.setKeyFile(*k);
+        ctx.ui->yes = ctx.args.flag("yes");
+        ctx.ui->quiet = ctx.json;
+        return it->run(ctx);
+    } catch (const UsageError& e) {
+        err << "zumraqa-cli: " << e.what() << "\n";
+        return kExitUsage;
+    } catch (const shell::UnansweredQuestion& e) {
+        err << "zumraqa-cli: " << e.what() << "\n";
+        return kExitUsage;
+    } catch (const Refused&) {
+        return kExitRefused;
+    } catch (const data::AbortOperation&) {
+        return kExitRefused;
+    } catch (const std::exception& e) {
+        err << "zumraqa-cli: " << e.what() << "\n";
+        return kExitFailure;
+    }
+}
+
+} // namespace zumraqa::cli

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data/data_module.h"
+#include "shell/auth.h"
+#include "shell/interaction.h"
+#include "shell/settings.h"
+
+namespace zumraqa::cli {
+
+// Exit statuses of the command line.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitRefused = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitFailure = 3;
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A refusal the system describes; the message has been shown already.
+class Refused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The arguments of one verb: positionals, "--name value" options and flags.
+class Args {
+public:
+    Args() = default;
+    Args(std::vector<std::string> raw, const std::set<std::string>& flags);
+    const std::vector<std::string>& positional() const { return m_positional; }
+    std::string at(std::size_t i, const char* what) const; // throws UsageError when missing
+    std::optional<std::string> option(const std::string& name) const;
+    std::string option(const std::string& name, const std::string& fallback) const;
+    bool flag(const std::string& name) const { return m_flags.count(name) > 0; }
+    // Options and flags the verb did not ask for are a usage error.
+    void checkKnown(const std::set<std::string>& options, const std::set<std::string>& flags) const;
+
+private:
+    std::vector<std::string> m_positional;
+    std::map<std::string, std::string> m_options;
+    std::set<std::string> m_flags;
+};
+
+// The command line's way of answering the questions operations ask: --yes answers Yes,
+// --code answers the code prompt; any other question is an error naming what is missing.
+class CommandLineInteraction : public shell::Interaction {
+public:
+    CommandLineInteraction(std::ostream& out, std::ostream& err) : m_out(out), m_err(err) {}
+    void inform(const std::string& text) override;
+    void warn(const std::string& text) override;
+    void error(const std::string& text) override;
+    shell::Answer confirm(const std::string& text, shell::Buttons buttons) override;
+    shell::Answer showModal(const std::string& screen) override;
+    std::optional<std::string> askText(const std::string& prompt, bool secret) override;
+    void progress(const std::string& caption, long long done, long long total) override;
+
+    bool yes = false;
+    std::optional<std::string> code;
+    std::map<std::string, std::function<shell::Answer()>> modals;
+    bool quiet = false; // informs are not printed (JSON output)
+
+private:
+    std::ostream& m_out;
+    std::ostream& m_err;
+    int m_lastPercent = -1;
+};
+
+struct Context {
+    shell::Settings settings;
+    Args args;
+    bool json = false;
+    std::optional<std::string> userName;
+    std::ostream* out = nullptr;
+    std::ostream* err = nullptr;
+    std::unique_ptr<CommandLineInteraction> ui;
+
+    // Opens the database and the data module (once).
+    data::DataModule& dm();
+    // Logs in the user named by --user (password from ZUMRAQA_PASSWORD or the terminal).
+    const shell::LoggedInUser& user();
+    // Refuses (exit 1) unless the logged-in user holds the right.
+    void requireRight(const std::string& right);
+
+    // Prints rows as a JSON array of objects or as a readable table.
+    void printRows(const std::vector<std::string>& columns, const std::vector<std::vector<data::Value>>& rows);
+    void printObject(const std::vector<std::pair<std::string, data::Value>>& fields);
+
+private:
+    std::unique_ptr<data::DataModule> m_dm;
+    std::optional<shell::LoggedInUser> m_user;
+};
+
+struct Verb {
+    std::string name;
+    std::string summary;
+    std::string usage; // shown by --help
+    std::set<std::string> options;
+    std::set<std::string> flags;
+    std::function<int(Context&)> run;
+};
+
+// Each verb file registers its verbs with a static Registrar.
+std::vector<Verb>& verbs();
+struct Registrar {
+    explicit Registrar(Verb v) { verbs().push_back(std::move(v)); }
+};
+
+// Reads a password from ZUMRAQA_PASSWORD or, on a terminal, without echo.
+std::string readPassword(const std::string& prompt);
+
+int run(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+} // namespace zumraqa::cli

@@ -1,0 +1,253 @@
+#include "query_dataset.h"
+
+#include "errors.h"
+
+namespace zumraqa::data {
+
+QueryDataset::QueryDataset(Connection& c, std::string name, std::string sql)
+    : Dataset(std::move(name)), m_conn(c), m_sql(std::move(sql)) {}
+
+QueryDataset::~QueryDataset() = default;
+
+void QueryDataset::setSql(std::string sql) {
+    close();
+    m_sql = std::move(sql);
+}
+
+void QueryDataset::setParam(std::string_view name, const Value& v) {
+    for (auto& [n, val] : m_params)
+        if (iequals(n, name)) {
+            val = v;
+            return;
+        }
+    m_params.emplace_back(std::string(name), v);
+}
+
+Value QueryDataset::param(std::string_view name) const {
+    for (auto& [n, val] : m_params)
+        if (iequals(n, name)) return val;
+    return {};
+}
+
+void QueryDataset::setFieldType(std::string name, FieldType type, int size) {
+    m_types[std::move(name)] = {type, size};
+}
+
+void QueryDataset::setParamSource(DataSource* src) {
+    m_paramSource = src;
+    setMasterSource(src, {}, {});
+}
+
+void QueryDataset::setKeyedLookup(std::vector<std::string> keyFields, std::string sql) {
+    m_keyedFields = std::move(keyFields);
+    m_keyedSql = std::move(sql);
+    m_keyedStmt.reset();
+}
+
+FieldType QueryDataset::inferType(const Value& v) const {
+    if (v.isInt()) return FieldType::Integer;
+    if (v.isReal()) return FieldType::Float;
+    if (v.isBlob()) return FieldType::Blob;
+    return FieldType::Text;
+}
+
+void QueryDataset::execute() {
+    m_stmt = m_conn.prepare(m_sql);
+    for (const auto& name : m_stmt->parameterNames()) {
+        bool assigned = false;
+        for (auto& [n, val] : m_params)
+            if (iequals(n, name)) {
+                m_stmt->bind(name, val);
+                assigned = true;
+            }
+        if (!assigned && m_paramSource && m_paramSource->dataset() && m_paramSource->dataset()->active() &&
+            m_paramSource->dataset()->hasField(name)) {
+            m_stmt->bind(name, m_paramSource->dataset()->value(name));
+        }
+    }
+    m_rows.clear();
+    m_index.clear();
+    m_indexColumns.clear();
+    m_done = false;
+    m_pos = -1;
+}
+
+bool QueryDataset::fetchOne() {
+    if (m_done) return false;
+    if (!m_stmt->step()) {
+        m_done = true;
+        m_stmt->reset(); // releases the engine's read lock
+        return false;
+    }
+    Row r;
+    const int n = m_stmt->columnCount();
+    r.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) r.push_back(m_stmt->column(i));
+    m_rows.push_back(std::move(r));
+    return true;
+}
+
+void QueryDataset::fetchAll() {
+    while (fetchOne()) {
+    }
+}
+
+bool QueryDataset::ensure(std::size_t index) {
+    while (m_rows.size() <= index)
+        if (!fetchOne()) return false;
+    return true;
+}
+
+void QueryDataset::doOpen() {
+    execute();
+    const bool hasFirst = fetchOne();
+    std::vector<FieldDef> cols;
+    const int n = m_stmt->columnCount();
+    for (int i = 0; i < n; ++i) {
+        FieldDef f;
+        f.name = m_stmt->columnName(i);
+        f.column = i;
+        auto t = m_types.find(f.name);
+        if (t != m_types.end()) {
+            f.type = t->second.first;
+            f.size = t->second.second;
+        } else {
+            f.type = hasFirst ? inferType(m_rows[0][i]) : FieldType::Text;
+        }
+        cols.push_back(f);
+    }
+    setDataFields(cols);
+    doFirst();
+}
+
+void QueryDataset::doClose() {
+    m_stmt.reset();
+    m_keyedStmt.reset();
+    m_rows.clear();
+    m_index.clear();
+    m_pos = -1;
+    m_done = true;
+}
+
+int QueryDataset::nextAccepted(int from) {
+    for (int i = from;; ++i) {
+        if (!ensure(static_cast<std::size_t>(i))) return -1;
+        if (acceptRow(m_rows[i])) return i;
+    }
+}
+
+int QueryDataset::priorAccepted(int from) {
+    for (int i = from; i >= 0; --i)
+        if (acceptRow(m_rows[i])) return i;
+    return -1;
+}
+
+void QueryDataset::doFirst() { m_pos = nextAccepted(0); }
+
+void QueryDataset::doLast() {
+    fetchAll();
+    m_pos = priorAccepted(static_cast<int>(m_rows.size()) - 1);
+}
+
+bool QueryDataset::doNext() {
+    if (m_pos < 0) return false;
+    const int n = nextAccepted(m_pos + 1);
+    if (n < 0) return false;
+    m_pos = n;
+    return true;
+}
+
+bool QueryDataset::doPrior() {
+    if (m_pos <= 0) return false;
+    const int p = priorAccepted(m_pos - 1);
+    if (p < 0) return false;
+    m_pos = p;
+    return true;
+}
+
+const Row* QueryDataset::doCurrent() const {
+    if (m_pos < 0 || m_pos >= static_cast<int>(m_rows.size())) return nullptr;
+    return &m_rows[m_pos];
+}
+
+std::int64_t QueryDataset::doCount() {
+    fetchAll();
+    if (!filtered() || !onFilterRecord) return static_cast<std::int64_t>(m_rows.size());
+    std::int64_t n = 0;
+    for (auto& r : m_rows) n += acceptRow(r) ? 1 : 0;
+    return n;
+}
+
+bool QueryDataset::doLocate(const std::vector<int>& columns, const std::vector<Value>& values) {
+    for (int i = 0;; ++i) {
+        if (!ensure(static_cast<std::size_t>(i))) return false;
+        const Row& r = m_rows[i];
+        bool match = true;
+        for (std::size_t c = 0; c < columns.size() && match; ++c) match = r[columns[c]] == values[c];
+        if (match && acceptRow(r)) {
+            m_pos = i;
+            return true;
+        }
+    }
+}
+
+std::optional<Row> QueryDataset::doLookupRow(const std::vector<int>& columns, const std::vector<Value>& values) {
+    const bool filtering = filtered() && onFilterRecord;
+    if (!m_keyedSql.empty() && !filtering && columns.size() == m_keyedFields.size()) {
+        bool same = true;
+        for (std::size_t i = 0; i < columns.size() && same; ++i) same = iequals(fields()[columns[i]].name, m_keyedFields[i]);
+        // Rows already read answer without a round trip.
+        if (same) {
+            if (!m_keyedStmt) m_keyedStmt = m_conn.prepare(m_keyedSql);
+            m_keyedStmt->reset();
+            for (std::size_t i = 0; i < values.size(); ++i) m_keyedStmt->bind("k" + std::to_string(i), values[i]);
+            std::optional<Row> out;
+            if (m_keyedStmt->step()) {
+                Row r;
+                for (int c = 0; c < m_keyedStmt->columnCount(); ++c) r.push_back(m_keyedStmt->column(c));
+                out = std::move(r);
+            }
+            m_keyedStmt->reset();
+            return out;
+        }
+    }
+    fetchAll();
+    auto keyOf = [&](const Row& r) {
+        std::string k;
+        for (int c : columns) k += r[c].keyString() + '\x1f';
+        return k;
+    };
+    if (m_indexColumns != columns || m_index.size() == 0) {
+        m_index.clear();
+        m_indexColumns = columns;
+        for (std::size_t i = 0; i < m_rows.size(); ++i)
+            if (acceptRow(m_rows[i])) m_index.emplace(keyOf(m_rows[i]), i);
+    }
+    std::string k;
+    for (auto& v : values) k += v.keyString() + '\x1f';
+    auto it = m_index.find(k);
+    if (it == m_index.end()) return std::nullopt;
+    return m_rows[it->second];
+}
+
+void QueryDataset::doRefresh() {
+    const int keep = m_pos;
+    execute();
+    if (keep < 0) {
+        doFirst();
+        return;
+    }
+    ensure(static_cast<std::size_t>(keep));
+    if (keep < static_cast<int>(m_rows.size()) && acceptRow(m_rows[keep])) m_pos = keep;
+    else {
+        m_pos = nextAccepted(keep);
+        if (m_pos < 0) doLast();
+    }
+}
+
+void QueryDataset::doRestrictionChanged() {
+    execute();
+    doFirst();
+}
+
+} // namespace zumraqa::data

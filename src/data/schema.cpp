@@ -1,0 +1,224 @@
+#include "schema.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "database.h"
+#include "errors.h"
+
+namespace zumraqa::data {
+
+namespace {
+
+using F = FieldType;
+
+ColumnDef A(const char* n) { return {n, F::AutoInc, 0}; }
+ColumnDef I(const char* n) { return {n, F::Integer, 0}; }
+ColumnDef S(const char* n) { return {n, F::SmallInt, 0}; }
+ColumnDef T(const char* n, int size) { return {n, F::Text, size}; }
+ColumnDef B(const char* n) { return {n, F::Boolean, 0}; }
+ColumnDef M(const char* n) { return {n, F::Amount, 0}; }
+ColumnDef R(const char* n) { return {n, F::Float, 0}; }
+ColumnDef D(const char* n) { return {n, F::Date, 0}; }
+ColumnDef Tm(const char* n) { return {n, F::Time, 0}; }
+ColumnDef P(const char* n) { return {n, F::Blob, 0}; }
+IndexDef U(std::vector<std::string> c) { return {std::move(c), true}; }
+IndexDef X(std::vector<std::string> c) { return {std::move(c), false}; }
+
+// Header of a sales return or purchase return (the two share one layout).
+std::vector<ColumnDef> returnHeader() {
+    return {A("id"), I("ID_Master"), I("idDisplay"), D("dateTran"), Tm("TimeTran"), I("StNo"),
+            T("NameSt", 45), T("notes", 85), B("ok"), I("user_id"), M("Tot"), T("no_doc", 20)};
+}
+std::vector<ColumnDef> returnLines() {
+    return {A("id"), I("id_m"), T("items", 35), R("Qty"), M("Price"), M("Amount"), I("id_item"), I("ID_uNIT")};
+}
+std::vector<ColumnDef> voucher(bool withOk) {
+    std::vector<ColumnDef> c = {A("id"), I("no_st"), M("value1"), T("notes", 100), B("flag"),
+                                I("USer_id"), D("TranDate"), I("Type_Pay")};
+    if (withOk) c.push_back(B("ok"));
+    return c;
+}
+std::vector<IndexDef> headerIndexes(const char* masterField) {
+    return {U({masterField, "id"}), X({"StNo"}), X({"dateTran"}), X({"idDisplay", "dateTran"})};
+}
+std::vector<IndexDef> lineIndexes() {
+    // Movement sums read (id_item, unit, quantity) straight from the index.
+    return {U({"id_m", "id"}), X({"id_item", "ID_uNIT", "Qty"})};
+}
+
+std::vector<TableDef> buildTables() {
+    std::vector<TableDef> t;
+    t.push_back({"STUDENT",
+                 {A("no_st"), T("name_st", 35), I("type_class"), T("mobile_st", 20), T("address", 35), P("pic"),
+                  T("username", 20), T("password", 20), D("DATEFROM"), D("DATETO"), D("DATECREATE"),
+                  Tm("TIMECREATE"), I("id_s"), S("Gender"), T("Name_Eng", 45), I("id_nation"), I("Pre_Acc"),
+                  I("Main_Acc"), I("Acc1_value1"), I("Acc2_value1"), I("Acc3_value1"), I("Acc4_value1"),
+                  I("Acc1_value2"), I("Acc2_Value2"), I("Acc3_Value2"), I("Acc4_Value2"), M("bal")},
+                 {X({"type_class"}), X({"name_st"}), X({"Pre_Acc"})}});
+    t.push_back({"Diplomas",
+                 {A("id"), T("Diploma", 45), I("id_admin_Diploma"), T("DiplomaEng", 45), D("DateStart"), M("Price"),
+                  I("number_lacture"), I("ID_LEVEL")},
+                 {}});
+    t.push_back({"Child",
+                 {A("id"), I("id_M"), T("Name_Child", 45), T("BrithYear", 20), B("notWork"), T("AddressWork", 45),
+                  T("Mobile", 20), T("Level_edu", 35)},
+                 {U({"id_M", "id"})}});
+    t.push_back({"users",
+                 {A("id"), T("UserName", 35), T("Password", 35), B("Flag"), B("Flag1"), B("Fleq2"), B("Fleg3"),
+                  B("Fleg4"), B("B_Accounts"), B("B_in_money"), B("B_out_money"), B("B_Salary"), B("B_Setting"),
+                  B("B_Sales"), B("B_items"), B("B_Account_Sheet"), B("B_Scan"), B("B_emp"), B("B_buy"),
+                  B("B_Reports"), B("B_TreeAccount"), B("B_Tran"), B("ADMIN"), B("USER")},
+                 {}});
+    t.push_back({"Type_Pay", {A("id"), T("Type_Pay", 20)}, {}});
+    t.push_back({"Type_Currency", {A("ID"), T("Type_Currency", 35)}, {}});
+    t.push_back({"YEAR_DIPLOMA", {A("ID"), T("YEAR_STUDY", 45)}, {}});
+    t.push_back({"infoCompany",
+                 {A("id"), T("CompanyName", 65), T("Address", 65), T("Telephone", 65), T("Email", 100),
+                  T("WebSite", 100), T("Facebook", 50), T("Whastup", 50), P("Logo")},
+                 {}});
+    t.push_back({"Display_Field", {A("id"), T("Display_Field", 20)}, {}});
+    t.push_back({"car", {A("id"), T("ModelCar", 20), P("BrandLogo")}, {}});
+    t.push_back({"LEVEL", {A("ID"), T("LEVEL", 35)}, {}});
+    t.push_back({"nation", {A("id"), T("nation", 45)}, {}});
+    t.push_back({"job", {A("id"), T("job", 45)}, {}});
+    t.push_back({"pic", {A("id"), P("pic"), T("STNO", 10), P("QRcodeLink")}, {U({"STNO", "id"})}});
+    t.push_back({"Acc1", {A("id1"), T("AccName1", 45), I("TypeAcc"), I("id_user"), I("code_id")}, {}});
+    t.push_back({"Acc2", {A("id2"), I("id1"), T("AccName2", 45), I("TypeAcc"), I("id_user"), I("code_id")},
+                 {U({"id1", "id2"})}});
+    t.push_back({"Acc3",
+                 {A("id3"), I("id2"), I("id1"), T("AccName3", 45), I("TypeAcc"), I("id_user"), I("code_id")},
+                 {U({"id1", "id2", "id3"})}});
+    t.push_back({"Acc4",
+                 {A("id"), I("id_Acc1"), I("id_Acc2"), I("id_Acc3"), T("Acc4", 55), I("TypeAcc"), I("user_id")},
+                 {X({"id_Acc1", "id_Acc2", "id_Acc3"})}});
+    t.push_back({"TranMaster", {A("id"), D("DateTran"), T("notes", 100), I("user_id")}, {X({"DateTran"})}});
+    t.push_back({"TranDetails",
+                 {A("id"), I("id_Master"), I("Accid1"), I("Accid2"), I("Accid3"), I("Accid4"), M("Value1"),
+                  M("Value2"), I("AccNo")},
+                 {U({"id_Master", "id"})}});
+    t.push_back({"ITEMS",
+                 {A("ID"), T("ID_ITEM", 30), T("ITEM", 45), M("COST"), M("PRICE_ONE"), M("PRICE_BOX"), I("UNIT_ONE"),
+                  I("UNIT_BOX"), R("CAP"), R("Balance_First"), I("Type_Currency"), M("Rate")},
+                 {X({"ID_ITEM"}), X({"ITEM"})}});
+    t.push_back({"barcode", {A("id"), I("id_item"), T("barcode", 20)}, {U({"id_item", "id"}), X({"barcode"})}});
+    t.push_back({"Unit_Item", {A("id"), T("unit", 20)}, {}});
+    t.push_back({"Looksys",
+                 {A("id"), I("id_master"), I("idDisplay"), D("dateTran"), Tm("TimeTran"), I("StNo"), T("NameSt", 45),
+                  T("notes", 85), B("ok"), I("user_id"), M("Tot"), I("idCar"), T("codebody", 20),
+                  T("NuberCounter", 20), I("idModel"), B("Check_Oil")},
+                 headerIndexes("id_master")});
+    t.push_back({"d_z",
+                 {A("id"), I("id_m"), T("items", 35), R("Qty"), M("Price"), M("Amount"), I("id_item"), I("ID_uNIT"),
+                  I("CustID"), I("id_lab"), D("Date_Delivered"), T("notes", 50)},
+                 lineIndexes()});
+    t.push_back({"d_z_details_db", {A("id"), I("id_m"), I("id_d_z"), T("notes", 65)}, {U({"id_m", "id_d_z", "id"})}});
+    t.push_back({"Looksys1",
+                 {A("id"), I("ID_Master"), I("idDisplay"), D("dateTran"), Tm("TimeTran"), I("StNo"), T("NameSt", 45),
+                  T("notes", 85), B("ok"), I("user_id"), M("Tot"), T("no_doc", 20), I("Type_Currency"), M("Rate"),
+                  T("No_Doc121", 20)},
+                 headerIndexes("ID_Master")});
+    t.push_back({"d_z1",
+                 {A("id"), I("id_m"), T("items", 35), R("Qty"), M("Price"), M("Amount"), I("id_item"), I("ID_uNIT")},
+                 lineIndexes()});
+    t.push_back({"Looksys2", returnHeader(), headerIndexes("ID_Master")});
+    t.push_back({"d_z2", returnLines(), lineIndexes()});
+    t.push_back({"Looksys3", returnHeader(), headerIndexes("ID_Master")});
+    t.push_back({"d_z3", returnLines(), lineIndexes()});
+    t.push_back({"Master_Day", {A("ID_Master"), D("DateTran")}, {}});
+    t.push_back({"in_money", voucher(true), {U({"id", "no_st"}), X({"no_st", "TranDate"}), X({"TranDate"})}});
+    t.push_back({"out_money", voucher(false), {U({"id", "no_st"}), X({"no_st", "TranDate"}), X({"TranDate"})}});
+    t.push_back({"salary",
+                 {A("id"), T("emp_id", 20), T("emp_name", 100), T("idnation", 20), T("idaccbank", 20), T("bank", 35),
+                  I("m"), I("y"), D("datetran"), M("BASIC"), M("TAMAN"), M("TATHAMAN"), M("JAHAD"), M("RAAUISAHUA"),
+                  M("TOT_CUT"), M("NET_TOT")},
+                 {X({"y", "m"})}});
+    t.push_back({"Employee",
+                 {A("id"), I("Emp_ID"), T("NameEmp", 100), D("Brithdate"), I("ID_Nation"), I("ID_JOB"),
+                  D("Date_Update_SALARY"), M("Salary_Basic")},
+                 {}});
+    t.push_back({"Employee_Salary",
+                 {A("id"), I("id_m"), D("MONTHS"), I("WORKING DAYS"), M("SALARY"), M("OVERTIME"), M("ADVANCE"),
+                  M("DEDUCTION"), M("SICK LEAVE"), M("HOLIDAY PAYMENT"), M("FUNDS"), M("TRANSACTIONS"), M("REMARKS"),
+                  I("month121"), I("year121"), R("Overtime (Hrs)"), R("$ Rate(1USD =)"), M("Advance (USD)"),
+                  M("Deductions (USD)"), I("Deductions (Days)"), D("Deductions_Date"), M("Payments (L.D)"),
+                  M("Payments (USD)"), D("Payments_Date"), I("Sick Leave (Days)"), M("Sick Leave (USD)"),
+                  M("Salary Trnsfr (USD)"), D("Salary Trnsfr_Date"), M("Net Salary (USD)")},
+                 {U({"id_m", "id"})}});
+    return t;
+}
+
+} // namespace
+
+bool iequals(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+const ColumnDef& TableDef::keyColumn() const {
+    for (auto& c : columns)
+        if (c.type == FieldType::AutoInc) return c;
+    throw DatasetError("table " + name + " has no auto-number key");
+}
+
+const ColumnDef* TableDef::findColumn(std::string_view n) const {
+    for (auto& c : columns)
+        if (iequals(c.name, n)) return &c;
+    return nullptr;
+}
+
+const std::vector<TableDef>& schemaTables() {
+    static const std::vector<TableDef> tables = buildTables();
+    return tables;
+}
+
+const TableDef* findTable(std::string_view name) {
+    for (auto& t : schemaTables())
+        if (iequals(t.name, name)) return &t;
+    return nullptr;
+}
+
+std::string sqlTypeName(FieldType t, int size) {
+    switch (t) {
+    case F::AutoInc: return "INTEGER PRIMARY KEY AUTOINCREMENT";
+    case F::Integer: return "INTEGER";
+    case F::SmallInt: return "SMALLINT";
+    case F::Text: return "VARCHAR(" + std::to_string(size) + ")";
+    case F::Boolean: return "BOOLEAN";
+    case F::Amount: return "DOUBLE";
+    case F::Float: return "REAL";
+    case F::Date: return "DATE";
+    case F::Time: return "TIME";
+    case F::Blob: return "BLOB";
+    }
+    return "TEXT";
+}
+
+void createSchema(Connection& c) {
+    Transaction tx(c);
+    for (const auto& t : schemaTables()) {
+        std::string sql = "CREATE TABLE " + Connection::quote(t.name) + " (";
+        for (std::size_t i = 0; i < t.columns.size(); ++i) {
+            if (i) sql += ", ";
+            sql += Connection::quote(t.columns[i].name) + " " + sqlTypeName(t.columns[i].type, t.columns[i].size);
+        }
+        sql += ")";
+        c.execute(sql);
+        int n = 0;
+        for (const auto& ix : t.indexes) {
+            std::string cols;
+            for (auto& col : ix.columns) cols += (cols.empty() ? "" : ", ") + Connection::quote(col);
+            c.execute(std::string(ix.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+                      Connection::quote(t.name + "_ix" + std::to_string(++n)) + " ON " + Connection::quote(t.name) +
+                      " (" + cols + ")");
+        }
+    }
+    c.execute("CREATE TABLE app_settings (name VARCHAR(100) PRIMARY KEY, value TEXT)");
+    // Password hashes live apart from the users row, whose Password field is too short for one.
+    c.execute("CREATE TABLE user_passwords (user_id INTEGER PRIMARY KEY, hash VARCHAR(255) NOT NULL)");
+    c.execute("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+    tx.commit();
+}
+
+} // namespace zumraqa::data

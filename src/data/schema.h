@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zumraqa::data {
+
+class Connection;
+
+enum class FieldType { AutoInc, Integer, SmallInt, Text, Boolean, Amount, Float, Date, Time, Blob };
+
+struct ColumnDef {
+    std::string name;
+    FieldType type;
+    int size = 0; // characters, for text
+};
+
+struct IndexDef {
+    std::vector<std::string> columns;
+    bool unique = false;
+};
+
+struct TableDef {
+    std::string name;
+    std::vector<ColumnDef> columns;
+    std::vector<IndexDef> indexes; // the key column is the auto number and needs none
+    // The auto-number column: the row's identity (every table has one).
+    const ColumnDef& keyColumn() const;
+    const ColumnDef* findColumn(std::string_view name) const;
+};
+
+// Version of the stored layout, kept in the file's user_version.
+inline constexpr int kSchemaVersion = 1;
+
+const std::vector<TableDef>& schemaTables();
+// Case-insensitive, as the system names tables in mixed case ("student", "STUDENT").
+const TableDef* findTable(std::string_view name);
+
+// Creates every table and index in an empty database (one transaction).
+void createSchema(Connection& c);
+
+std::string sqlTypeName(FieldType t, int size);
+bool iequals(std::string_view a, std::string_view b);
+
+} // namespace zumraqa::data

@@ -1,0 +1,245 @@
+#include "sqlcipher_connection.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "errors.h"
+
+namespace zumraqa::data {
+
+namespace {
+
+// Stored-format settings fixed for every file this program writes and reads.
+constexpr const char* kCipherPageSize = "4096";
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+[[noreturn]] void fail(sqlite3* db, const std::string& what) {
+    throw DatabaseError(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+class SqlCipherStatement final : public Statement {
+public:
+    SqlCipherStatement(sqlite3* db, sqlite3_stmt* st) : m_db(db), m_st(st) {
+        const int n = sqlite3_bind_parameter_count(m_st);
+        for (int i = 1; i <= n; ++i) {
+            const char* name = sqlite3_bind_parameter_name(m_st, i);
+            m_params.emplace_back(name ? lower(name + 1) : std::string());
+        }
+    }
+    ~SqlCipherStatement() override { sqlite3_finalize(m_st); }
+
+    void bind(std::string_view name, const Value& v) override {
+        // Parameter names match without regard to case, as the system's queries expect.
+        const std::string key = lower(name);
+        bool found = false;
+        for (std::size_t i = 0; i < m_params.size(); ++i) {
+            if (m_params[i] == key) {
+                bindIndex(static_cast<int>(i + 1), v);
+                found = true;
+            }
+        }
+        if (!found) throw DatabaseError("unknown query parameter: " + std::string(name));
+    }
+    bool hasParameter(std::string_view name) const override {
+        return std::find(m_params.begin(), m_params.end(), lower(name)) != m_params.end();
+    }
+    std::vector<std::string> parameterNames() const override {
+        std::vector<std::string> out;
+        for (int i = 1; i <= static_cast<int>(m_params.size()); ++i) {
+            const char* n = sqlite3_bind_parameter_name(m_st, i);
+            std::string s = n ? n + 1 : "";
+            if (std::find_if(out.begin(), out.end(), [&](auto& o) { return lower(o) == lower(s); }) == out.end())
+                out.push_back(s);
+        }
+        return out;
+    }
+    bool step() override {
+        const int rc = sqlite3_step(m_st);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        const std::string msg = sqlite3_errmsg(m_db);
+        sqlite3_reset(m_st);
+        throw DatabaseError(msg);
+    }
+    int columnCount() const override { return sqlite3_column_count(m_st); }
+    std::string columnName(int i) const override {
+        const char* n = sqlite3_column_name(m_st, i);
+        return n ? n : "";
+    }
+    Value column(int i) const override {
+        switch (sqlite3_column_type(m_st, i)) {
+        case SQLITE_INTEGER: return Value(static_cast<long long>(sqlite3_column_int64(m_st, i)));
+        case SQLITE_FLOAT: return Value(sqlite3_column_double(m_st, i));
+        case SQLITE_TEXT: {
+            auto p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, i));
+            return Value(std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(m_st, i))));
+        }
+        case SQLITE_BLOB: {
+            auto p = static_cast<const std::uint8_t*>(sqlite3_column_blob(m_st, i));
+            const int n = sqlite3_column_bytes(m_st, i);
+            return Value(Blob(p, p + n));
+        }
+        default: return Value();
+        }
+    }
+    void reset() override { sqlite3_reset(m_st); }
+    void clearBindings() override { sqlite3_clear_bindings(m_st); }
+
+private:
+    void bindIndex(int idx, const Value& v) {
+        int rc;
+        if (v.isNull()) rc = sqlite3_bind_null(m_st, idx);
+        else if (v.isInt()) rc = sqlite3_bind_int64(m_st, idx, v.toInt());
+        else if (v.isReal()) rc = sqlite3_bind_double(m_st, idx, v.toDouble());
+        else if (v.isText()) {
+            const std::string* s = v.textPtr();
+            rc = sqlite3_bind_text(m_st, idx, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+        } else {
+            const Blob& b = v.blob();
+            rc = sqlite3_bind_blob(m_st, idx, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK) fail(m_db, "bind");
+    }
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_st;
+    std::vector<std::string> m_params;
+};
+
+} // namespace
+
+std::string Connection::quote(std::string_view identifier) {
+    std::string out = "\"";
+    for (char c : identifier) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+Value queryScalar(Connection& c, std::string_view sql, const std::vector<std::pair<std::string, Value>>& params) {
+    auto st = c.prepare(sql);
+    for (auto& [n, v] : params) st->bind(n, v);
+    if (!st->step()) return {};
+    return st->column(0);
+}
+
+std::unique_ptr<SqlCipherConnection> SqlCipherConnection::open(const std::string& path, const std::string& key) {
+    return openImpl(path, key, false);
+}
+
+std::unique_ptr<SqlCipherConnection> SqlCipherConnection::create(const std::string& path, const std::string& key) {
+    return openImpl(path, key, true);
+}
+
+std::unique_ptr<SqlCipherConnection> SqlCipherConnection::openImpl(const std::string& path, const std::string& key,
+                                                                   bool create) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const bool exists = fs::exists(path, ec);
+    if (!create && !exists)
+        throw OpenError("The database file does not exist: " + path + " (ملف قاعدة البيانات غير موجود)", path);
+    if (create && exists)
+        throw OpenError("A file of that name exists already: " + path, path);
+    if (create) {
+        const fs::path parent = fs::path(path).parent_path();
+        if (!parent.empty()) fs::create_directories(parent, ec);
+    }
+    sqlite3* db = nullptr;
+    const int flags = create ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) : SQLITE_OPEN_READWRITE;
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        throw OpenError("Cannot open the database file " + path + ": " + msg, path);
+    }
+    std::unique_ptr<SqlCipherConnection> conn(new SqlCipherConnection(db, path));
+    if (sqlite3_key(db, key.data(), static_cast<int>(key.size())) != SQLITE_OK)
+        throw OpenError("Cannot set the key of " + path + ": " + sqlite3_errmsg(db), path);
+    try {
+        conn->execute(std::string("PRAGMA cipher_page_size = ") + kCipherPageSize);
+        // Reading the schema is the first access that needs the key to be right.
+        queryScalar(*conn, "SELECT count(*) FROM sqlite_master");
+        conn->execute("PRAGMA foreign_keys = OFF; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -32768;");
+    } catch (const DatabaseError& e) {
+        throw OpenError("The database file " + path +
+                            " cannot be opened with this key, or it is not a database (" + e.what() + ")",
+                        path);
+    }
+    sqlite3_busy_timeout(db, 2000);
+    return conn;
+}
+
+SqlCipherConnection::~SqlCipherConnection() {
+    if (m_db) sqlite3_close_v2(m_db);
+}
+
+std::unique_ptr<Statement> SqlCipherConnection::prepare(std::string_view sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK)
+        throw DatabaseError(std::string(sqlite3_errmsg(m_db)) + " [" + std::string(sql) + "]");
+    if (!st) throw DatabaseError("empty statement");
+    return std::make_unique<SqlCipherStatement>(m_db, st);
+}
+
+void SqlCipherConnection::execute(std::string_view sql) {
+    std::string s(sql);
+    char* err = nullptr;
+    if (sqlite3_exec(m_db, s.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string msg = err ? err : sqlite3_errmsg(m_db);
+        sqlite3_free(err);
+        throw DatabaseError(msg);
+    }
+}
+
+std::int64_t SqlCipherConnection::lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
+std::int64_t SqlCipherConnection::changes() const { return sqlite3_changes(m_db); }
+
+bool SqlCipherConnection::tableExists(std::string_view table) {
+    return queryScalar(*this, "SELECT count(*) FROM sqlite_master WHERE type='table' AND lower(name)=lower(:n)",
+                       {{"n", Value(table)}})
+               .toInt() > 0;
+}
+
+std::vector<ColumnInfo> SqlCipherConnection::columns(std::string_view table) {
+    // PRAGMA takes no parameters: the name is quoted as an identifier instead.
+    auto st = prepare("PRAGMA table_info(" + quote(table) + ")");
+    std::vector<ColumnInfo> out;
+    while (st->step())
+        out.push_back({st->column(1).toString(), st->column(2).toString(), st->column(5).toInt() != 0});
+    return out;
+}
+
+void SqlCipherConnection::beginScope() {
+    if (m_depth == 0) execute("BEGIN IMMEDIATE");
+    else execute("SAVEPOINT sp" + std::to_string(m_depth));
+    ++m_depth;
+}
+
+void SqlCipherConnection::commitScope() {
+    if (m_depth == 0) throw DatabaseError("commit without a transaction");
+    --m_depth;
+    if (m_depth == 0) execute("COMMIT");
+    else execute("RELEASE sp" + std::to_string(m_depth));
+}
+
+void SqlCipherConnection::rollbackScope() {
+    if (m_depth == 0) return;
+    --m_depth;
+    if (m_depth == 0) execute("ROLLBACK");
+    else execute("ROLLBACK TO sp" + std::to_string(m_depth) + "; RELEASE sp" + std::to_string(m_depth));
+}
+
+void SqlCipherConnection::rekey(const std::string& key) {
+    if (sqlite3_rekey(m_db, key.data(), static_cast<int>(key.size())) != SQLITE_OK) fail(m_db, "rekey");
+}
+
+} // namespace zumraqa::data

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "database.h"
+
+struct sqlite3;
+
+namespace zumraqa::data {
+
+class SqlCipherConnection final : public Connection {
+public:
+    // Opens an existing database file with its key. Throws OpenError naming the file when
+    // it is missing or the key does not open it.
+    static std::unique_ptr<SqlCipherConnection> open(const std::string& path, const std::string& key);
+    // Creates a new, empty encrypted file (refuses to overwrite an existing one).
+    static std::unique_ptr<SqlCipherConnection> create(const std::string& path, const std::string& key);
+
+    ~SqlCipherConnection() override;
+
+    std::unique_ptr<Statement> prepare(std::string_view sql) override;
+    void execute(std::string_view sql) override;
+    std::int64_t lastInsertId() const override;
+    std::int64_t changes() const override;
+    bool tableExists(std::string_view table) override;
+    std::vector<ColumnInfo> columns(std::string_view table) override;
+    const std::string& path() const override { return m_path; }
+
+    void beginScope() override;
+    void commitScope() override;
+    void rollbackScope() override;
+    int scopeDepth() const override { return m_depth; }
+
+    // Re-encrypts the open file with a new key.
+    void rekey(const std::string& key);
+
+private:
+    SqlCipherConnection(sqlite3* db, std::string path) : m_db(db), m_path(std::move(path)) {}
+    static std::unique_ptr<SqlCipherConnection> openImpl(const std::string& path, const std::string& key,
+                                                         bool create);
+    sqlite3* m_db = nullptr;
+    std::string m_path;
+    int m_depth = 0;
+};
+
+} // namespace zumraqa::data

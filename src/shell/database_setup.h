@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "data/database.h"
+
+namespace zumraqa::shell {
+
+class Settings;
+
+// Opens the database the settings name (throws data::OpenError naming the file).
+std::unique_ptr<data::Connection> openDatabase(const Settings& s);
+
+// Creates a new encrypted database with every table and the reference rows the system
+// relies on (payment methods, account types, invoice types, units, the company row) and
+// one administrator holding every right.
+std::unique_ptr<data::Connection> createDatabase(const std::string& path, const std::string& key,
+                                                 const std::string& adminName, const std::string& adminPassword);
+
+// Adds a user with the given rights ("ADMIN", "B_Sales", ...) and password; returns its id.
+std::int64_t addUser(data::Connection& c, const std::string& name, const std::string& password,
+                     const std::vector<std::string>& rights);
+
+// Reference-row codes the system relies on.
+namespace codes {
+inline constexpr int kPayCash = 1;
+inline constexpr int kPayCheque = 2;
+inline constexpr int kPayEPay = 3;
+inline constexpr int kPayOnAccount = 4;
+inline constexpr int kPayMobiCash = 5;
+inline constexpr int kPayOther = 42;
+inline constexpr int kTypeSuppliers = 7;
+inline constexpr int kTypeCustomers = 8;
+inline constexpr int kTypeExpenses = 9;
+inline constexpr int kInvoiceRetail = 1;
+inline constexpr int kInvoiceWholesale = 2;
+inline constexpr int kUnitPiece = 1;
+inline constexpr int kUnitBox = 2;
+} // namespace codes
+
+} // namespace zumraqa::shell

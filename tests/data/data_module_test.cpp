@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "shell/database_setup.h"
+#include "support/test_support.h"
+
+using namespace zumraqa;
+using data::Value;
+
+TEST(DataModule, StartUpOpensItsDatasetsAndLeavesTablesOnTheirFirstRow) {
+    test::TestDatabase db;
+    {
+        auto c = db.connect();
+        shell::addUser(*c, "second", "pw", {"B_Sales"});
+    }
+    auto dm = db.dataModule();
+    for (const char* name : {"ABSTable1_Looksys", "ABSTable_users", "ABSTable_Accounts", "iTEMS", "Main_Account_SubAccount",
+                             "Lab", "TranMaster", "ABSTable_Type_Account", "List_Accounts", "sum_looksys",
+                             "sum_out_money", "Type_Of_Vouvher", "cAR", "ABSTable_Unit_Item", "Q_Acc3_List"}) {
+        ASSERT_NE(dm->dataset(name), nullptr) << name;
+        EXPECT_TRUE(dm->dataset(name)->active()) << name;
+    }
+    for (const char* name : {"ABSTable_Master_Day121", "Acc4", "Employee", "ABSQuery_find", "ABSTable_salary"})
+        EXPECT_FALSE(dm->dataset(name)->active()) << name << " is not opened at start-up";
+    EXPECT_EQ(dm->ABSTable_users->text("UserName"), test::kAdmin) << "users stand on the first user";
+    EXPECT_EQ(dm->Type_Pay->integer("id"), 1);
+    EXPECT_FALSE(dm->Ds_Child->autoEdit());
+    EXPECT_FALSE(dm->Ds_out_money->autoEdit());
+    EXPECT_TRUE(dm->Ds_Looksys->autoEdit());
+}
+
+TEST(DataModule, ReturnsAreUnrestrictedBecauseTheirDayMasterIsNeverOpened) {
+    test::TestDatabase db;
+    {
+        auto c = db.connect();
+        test::exec(*c, "INSERT INTO Master_Day (DateTran) VALUES ('2026-01-01')");
+        test::exec(*c, "INSERT INTO Looksys2 (ID_Master, Tot) VALUES (1, 5), (NULL, 6), (7, 8)");
+    }
+    auto dm = db.dataModule();
+    EXPECT_EQ(dm->ABSTable_Looksys2->recordCount(), 3);
+}
+
+TEST(DataModule, AnalyticalAccountsAreNotRestrictedByTheThirdLevel) {
+    test::TestDatabase db;
+    {
+        auto c = db.connect();
+        test::exec(*c, "INSERT INTO Acc1 (AccName1) VALUES ('a1')");
+        test::exec(*c, "INSERT INTO Acc2 (id1, AccName2) VALUES (1, 'a2')");
+        test::exec(*c, "INSERT INTO Acc3 (id1, id2, AccName3) VALUES (1, 1, 'a3'), (1, 1, 'b3')");
+        test::exec(*c, "INSERT INTO Acc4 (id_Acc1, id_Acc2, id_Acc3, Acc4) VALUES (1,1,1,'x'), (1,1,2,'y'), (9,9,9,'z')");
+    }
+    auto dm = db.dataModule();
+    dm->Acc4->open();
+    EXPECT_EQ(dm->Acc4->recordCount(), 3);
+    dm->ACC3->next();
+    EXPECT_EQ(dm->ACC3->text("AccName3"), "b3");
+    EXPECT_EQ(dm->Acc4->recordCount(), 3);
+    EXPECT_EQ(dm->ACC3->recordCount(), 2) << "the third level follows the second";
+}
+
+TEST(DataModule, AMissingTableIsReportedAndTheRestStillOpens) {
+    test::TestDatabase db;
+    {
+        auto c = db.connect();
+        c->execute("DROP TABLE Child");
+    }
+    data::DataModule dm(db.connect());
+    const auto failures = dm.create();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].dataset, "Child");
+    EXPECT_NE(failures[0].message.find("Child"), std::string::npos);
+    EXPECT_FALSE(dm.Child->active());
+    EXPECT_TRUE(dm.Lab->active()) << "datasets after the failing one still open";
+    EXPECT_TRUE(dm.TranMaster->active());
+}
+
+TEST(DataModule, LookupsAcrossTheModule) {
+    test::TestDatabase db;
+    std::int64_t customer, item;
+    {
+        auto c = db.connect();
+        customer = test::addAccount(*c, "زبون", 8);
+        item = test::addItem(*c, "6281", "شاي", 3);
+        const auto inv = test::addSale(*c, customer, "2026-12-01", 4, 9);
+        test::addSaleLine(*c, inv, item, 3, 3);
+        test::exec(*c, "INSERT INTO in_money (no_st, value1, TranDate, Type_Pay) VALUES (:a, 4, '2026-12-02', 1)",
+                   {{"a", customer}});
+    }
+    auto dm = db.dataModule();
+    // Sales line lookups.
+    EXPECT_EQ(dm->ABSTable2_d_z->text("Lookup_item"), "شاي");
+    EXPECT_EQ(dm->ABSTable2_d_z->text("Lookup_id_item"), "6281");
+    EXPECT_EQ(dm->ABSTable2_d_z->text("Lookup_Unit"), "قطعة");
+    EXPECT_TRUE(dm->ABSTable2_d_z->isNull("Lookup_lab"));
+    EXPECT_EQ(dm->ABSTable1_Looksys->text("Lookup_type_pay"), "حساب زبون");
+    EXPECT_EQ(dm->ABSTable1_Looksys->text("Lookup_User"), test::kAdmin);
+    EXPECT_EQ(dm->ABSTable1_Looksys->text("Lookup_Retail"), "قطاعي");
+    // Movement and account sums reached through lookups.
+    EXPECT_DOUBLE_EQ(dm->iTEMS->amount("Lookup_Qty"), 3);
+    EXPECT_TRUE(dm->iTEMS->isNull("Lookup_Qty_Come"));
+    ASSERT_TRUE(dm->Main_Account_SubAccount->locate("no_st", Value(customer)));
+    EXPECT_DOUBLE_EQ(dm->Main_Account_SubAccount->amount("Looksys_sum"), 9);
+    EXPECT_DOUBLE_EQ(dm->Main_Account_SubAccount->amount("in_moneySum"), 4);
+    EXPECT_EQ(dm->Main_Account_SubAccount->text("Lookup_Account"), "زبون");
+    EXPECT_EQ(dm->Main_Account_SubAccount->text("Diploma"), "الزبائن");
+}
