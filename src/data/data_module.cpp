@@ -15,8 +15,9 @@ void labels(Dataset* ds, std::initializer_list<std::pair<const char*, const char
 DataModule::DataModule(std::unique_ptr<Connection> connection) : m_conn(std::move(connection)) { build(); }
 
 DataModule::~DataModule() {
-    // Details observe their masters: close everything before the datasets go.
+    // Details observe their masters: close everything, then free details before masters.
     closeAll();
+    while (!m_owned.empty()) m_owned.pop_back();
 }
 
 TableDataset* DataModule::table(std::string name, std::string tableName, std::vector<std::string> order) {

@@ -1,1 +1,0 @@
-// Items, stock and payroll operations.
