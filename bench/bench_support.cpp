@@ -1,0 +1,73 @@
+#include "bench_support.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+#include "data/schema.h"
+#include "data/sqlcipher_connection.h"
+#include "shell/settings.h"
+
+namespace zumraqa::bench {
+
+const std::string& databasePath() {
+    static const std::string path = [] {
+        const char* p = std::getenv("ZUMRAQA_BENCH_DB");
+        if (!p || !*p) throw std::runtime_error("ZUMRAQA_BENCH_DB names no database (scripts/run-bench.sh sets it)");
+        return std::string(p);
+    }();
+    return path;
+}
+
+std::unique_ptr<data::Connection> openDatabase() {
+    return data::SqlCipherConnection::open(databasePath(), shell::Settings::kDefaultDatabaseKey);
+}
+
+data::Row readRow(const data::Statement& st) {
+    data::Row r;
+    const int n = st.columnCount();
+    r.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) r.push_back(st.column(i));
+    return r;
+}
+
+std::int64_t readRows(data::Statement& st, std::int64_t limit) {
+    std::int64_t n = 0;
+    while (n < limit && st.step()) {
+        data::Row r = readRow(st);
+        ++n;
+    }
+    st.reset();
+    return n;
+}
+
+data::Value FirstRow::operator[](std::string_view column) const {
+    for (std::size_t i = 0; i < names.size() && i < row.size(); ++i)
+        if (data::iequals(names[i], column)) return row[i];
+    return {};
+}
+
+FirstRow readFirst(data::Connection& c, const std::string& sql, std::int64_t limit,
+                   const std::vector<std::pair<std::string, data::Value>>& params) {
+    auto st = c.prepare(sql);
+    for (auto& [name, value] : params) st->bind(name, value);
+    FirstRow first;
+    for (std::int64_t n = 0; n < limit && st->step(); ++n) {
+        data::Row r = readRow(*st);
+        if (n == 0) {
+            for (int i = 0; i < st->columnCount(); ++i) first.names.push_back(st->columnName(i));
+            first.row = std::move(r);
+        }
+    }
+    return first;
+}
+
+double residentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0; // kB
+    return 0.0;
+}
+
+} // namespace zumraqa::bench
