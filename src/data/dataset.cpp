@@ -275,6 +275,50 @@ std::int64_t Dataset::recordCount() {
     return doCount();
 }
 
+std::int64_t Dataset::recNo() {
+    if (!active() || doCurrent() == nullptr) return -1;
+    if (m_state == DatasetState::Insert) return -1;
+    return doRecNo();
+}
+
+void Dataset::moveTo(std::int64_t n) {
+    requireBrowse("move");
+    if (doMoveTo(n < 0 ? 0 : n)) {
+        m_bof = m_eof = false;
+    } else {
+        doLast();
+        m_eof = true;
+        m_bof = doCurrent() == nullptr;
+    }
+    scrolled();
+}
+
+std::vector<Value> Dataset::valuesAt(std::int64_t n, const std::vector<int>& fieldIndexes) {
+    std::vector<Value> out(fieldIndexes.size());
+    if (!active()) return out;
+    auto row = doRowAt(n);
+    if (!row) return out;
+    // Evaluate the fields against that row as if it were current, then put everything back.
+    Row savedCalc = m_calc;
+    const bool savedValid = m_calcValid;
+    m_peekRow = &*row;
+    m_calcValid = false;
+    try {
+        for (std::size_t i = 0; i < fieldIndexes.size(); ++i)
+            if (fieldIndexes[i] >= 0 && fieldIndexes[i] < static_cast<int>(m_fields.size()))
+                out[i] = value(m_fields[fieldIndexes[i]].name);
+    } catch (...) {
+        m_peekRow = nullptr;
+        m_calc = std::move(savedCalc);
+        m_calcValid = savedValid;
+        throw;
+    }
+    m_peekRow = nullptr;
+    m_calc = std::move(savedCalc);
+    m_calcValid = savedValid;
+    return out;
+}
+
 bool Dataset::locate(std::string_view field, const Value& value) {
     return locate(std::vector<std::string>{std::string(field)}, std::vector<Value>{value});
 }
@@ -327,6 +371,7 @@ std::optional<Value> Dataset::lookup(const std::vector<std::string>& keyFields, 
 }
 
 const Row* Dataset::activeRow() const {
+    if (m_peekRow) return m_peekRow;
     if (m_filterRow) return m_filterRow;
     if (m_state == DatasetState::Edit || m_state == DatasetState::Insert) return &m_buffer;
     if (m_state == DatasetState::Inactive) return nullptr;

@@ -99,6 +99,12 @@ public:
     bool eof() const { return m_eof; }
     bool isEmpty() const;
     std::int64_t recordCount();
+    // Position of the current row from 0 (-1 when empty), and a move to the n-th row.
+    std::int64_t recNo();
+    void moveTo(std::int64_t n);
+    // The values of the n-th row (data, lookup and calculated fields) without moving the
+    // cursor, for views that paint many rows; empty values past the end.
+    std::vector<Value> valuesAt(std::int64_t n, const std::vector<int>& fieldIndexes);
     bool locate(std::string_view field, const Value& value);
     bool locate(const std::vector<std::string>& fields, const std::vector<Value>& values);
     // Finds a row without moving the cursor and returns one of its fields.
@@ -155,6 +161,9 @@ protected:
     virtual void doRefresh() = 0;
     // The master row (or parameter source) moved: read the rows anew from the first.
     virtual void doRestrictionChanged() = 0;
+    virtual std::int64_t doRecNo() = 0;
+    virtual std::optional<Row> doRowAt(std::int64_t n) = 0;
+    virtual bool doMoveTo(std::int64_t n) = 0; // false past the end
     virtual void doInsert(Row& row) { throwReadOnly(); }
     virtual void doUpdate(const Row& original, const Row& row) { throwReadOnly(); }
     virtual void doDelete(const Row& row) { throwReadOnly(); }
@@ -197,6 +206,7 @@ private:
     mutable bool m_calcValid = false;
     mutable bool m_calculating = false;
     mutable const Row* m_filterRow = nullptr;
+    const Row* m_peekRow = nullptr;
     int m_columnCount = 0;
     DataSource* m_masterSource = nullptr;
     std::vector<std::string> m_masterFields;

@@ -245,6 +245,37 @@ void QueryDataset::doRefresh() {
     }
 }
 
+int QueryDataset::indexOfAccepted(std::int64_t n) {
+    if (n < 0) return -1;
+    if (!filtered() || !onFilterRecord) return ensure(static_cast<std::size_t>(n)) ? static_cast<int>(n) : -1;
+    std::int64_t seen = -1;
+    for (int i = 0;; ++i) {
+        if (!ensure(static_cast<std::size_t>(i))) return -1;
+        if (acceptRow(m_rows[i]) && ++seen == n) return i;
+    }
+}
+
+std::optional<Row> QueryDataset::doRowAt(std::int64_t n) {
+    const int i = indexOfAccepted(n);
+    if (i < 0) return std::nullopt;
+    return m_rows[i];
+}
+
+bool QueryDataset::doMoveTo(std::int64_t n) {
+    const int i = indexOfAccepted(n);
+    if (i < 0) return false;
+    m_pos = i;
+    return true;
+}
+
+std::int64_t QueryDataset::doRecNo() {
+    if (m_pos < 0) return -1;
+    if (!filtered() || !onFilterRecord) return m_pos;
+    std::int64_t n = 0;
+    for (int i = 0; i < m_pos; ++i) n += acceptRow(m_rows[i]) ? 1 : 0;
+    return n;
+}
+
 void QueryDataset::doRestrictionChanged() {
     execute();
     doFirst();

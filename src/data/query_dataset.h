@@ -43,6 +43,10 @@ protected:
     std::optional<Row> doLookupRow(const std::vector<int>& columns, const std::vector<Value>& values) override;
     void doRefresh() override;
     void doRestrictionChanged() override;
+    std::int64_t doRecNo() override;
+    std::optional<Row> doRowAt(std::int64_t n) override;
+    bool doMoveTo(std::int64_t n) override;
+    int indexOfAccepted(std::int64_t n); // row index of the n-th accepted row, -1 if none
 
 private:
     void execute();

@@ -53,7 +53,7 @@ void TableDataset::doOpen() {
         m_orderDesc += (m_orderDesc.empty() ? "" : ", ") + q + " DESC";
     }
     setDataFields(cols);
-    m_count.reset();
+    invalidateCaches();
     // Fails here, with the engine's message, when a column is missing from the file.
     statement("SELECT " + m_selectList + " FROM " + Connection::quote(m_table) + " LIMIT 0").step();
     doFirst();
@@ -62,7 +62,7 @@ void TableDataset::doOpen() {
 void TableDataset::doClose() {
     m_page.clear();
     m_pos = -1;
-    m_count.reset();
+    invalidateCaches();
     m_statements.clear();
 }
 
@@ -264,7 +264,7 @@ std::optional<Row> TableDataset::rowByKey(const Value& key, bool restricted) {
 }
 
 void TableDataset::doRefresh() {
-    m_count.reset();
+    invalidateCaches();
     const Row* cur = doCurrent();
     if (!cur) {
         doFirst();
@@ -285,8 +285,101 @@ void TableDataset::doRefresh() {
 }
 
 void TableDataset::doRestrictionChanged() {
-    m_count.reset();
+    invalidateCaches();
     doFirst();
+}
+
+void TableDataset::invalidateCaches() {
+    m_count.reset();
+    m_blockStart = -1;
+    m_block.clear();
+    m_filteredRows.reset();
+}
+
+const std::vector<Row>& TableDataset::filteredRows() {
+    if (!m_filteredRows) {
+        std::vector<Row> all;
+        std::optional<Row> last;
+        for (;;) {
+            auto raw = fetchRaw(true, last ? &*last : nullptr, 1024);
+            if (raw.empty()) break;
+            last = raw.back();
+            for (auto& r : raw)
+                if (acceptRow(r)) all.push_back(std::move(r));
+        }
+        m_filteredRows = std::move(all);
+    }
+    return *m_filteredRows;
+}
+
+std::optional<Row> TableDataset::doRowAt(std::int64_t n) {
+    if (n < 0) return std::nullopt;
+    if (filtered() && onFilterRecord) {
+        const auto& rows = filteredRows();
+        if (n >= static_cast<std::int64_t>(rows.size())) return std::nullopt;
+        return rows[static_cast<std::size_t>(n)];
+    }
+    const std::int64_t start = n / kBlock * kBlock;
+    if (start != m_blockStart) {
+        std::vector<Param> params;
+        const std::string where = restrictionSql(params);
+        std::string sql = "SELECT " + m_selectList + " FROM " + Connection::quote(m_table);
+        if (!where.empty()) sql += " WHERE " + where;
+        sql += " ORDER BY " + m_orderAsc + " LIMIT " + std::to_string(kBlock) + " OFFSET :off";
+        Statement& st = statement(sql);
+        for (auto& p : params) st.bind(p.name, p.value);
+        st.bind("off", Value(static_cast<long long>(start)));
+        m_block.clear();
+        while (st.step()) m_block.push_back(readRow(st));
+        st.reset();
+        m_blockStart = start;
+    }
+    const std::int64_t i = n - start;
+    if (i >= static_cast<std::int64_t>(m_block.size())) return std::nullopt;
+    return m_block[static_cast<std::size_t>(i)];
+}
+
+bool TableDataset::doMoveTo(std::int64_t n) {
+    auto row = doRowAt(n);
+    if (!row) return false;
+    pageFrom(std::move(*row));
+    return true;
+}
+
+std::int64_t TableDataset::doRecNo() {
+    const Row* cur = doCurrent();
+    if (!cur) return -1;
+    if (filtered() && onFilterRecord) {
+        const auto& rows = filteredRows();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i][m_keyCol] == (*cur)[m_keyCol]) return static_cast<std::int64_t>(i);
+        return -1;
+    }
+    // Rows before the current one, counted level by level as in the keyset moves.
+    std::vector<Param> base;
+    const std::string restriction = restrictionSql(base);
+    std::int64_t before = 0;
+    const int n = static_cast<int>(m_orderCols.size());
+    for (int k = n - 1; k >= 0; --k) {
+        std::vector<Param> params = base;
+        std::string where = restriction;
+        for (int i = 0; i < k; ++i) {
+            const std::string p = "a" + std::to_string(i);
+            where += (where.empty() ? "" : " AND ") + Connection::quote(m_def->columns[m_orderCols[i]].name) + " IS :" + p;
+            params.push_back({p, (*cur)[m_orderCols[i]]});
+        }
+        const std::string col = Connection::quote(m_def->columns[m_orderCols[k]].name);
+        const Value& av = (*cur)[m_orderCols[k]];
+        if (av.isNull()) continue;
+        params.push_back({"ak", av});
+        const std::string range = "(" + col + " < :ak OR " + col + " IS NULL)";
+        Statement& st = statement("SELECT COUNT(*) FROM " + Connection::quote(m_table) + " WHERE " +
+                                  (where.empty() ? range : where + " AND " + range));
+        for (auto& p : params) st.bind(p.name, p.value);
+        if (st.step()) before += st.column(0).toInt();
+        st.reset();
+    }
+    return before;
 }
 
 void TableDataset::doInsert(Row& row) {
@@ -307,7 +400,7 @@ void TableDataset::doInsert(Row& row) {
     st.step();
     st.reset();
     row[m_keyCol] = Value(static_cast<long long>(m_conn.lastInsertId()));
-    m_count.reset();
+    invalidateCaches();
     // The new row becomes the current one even where the restriction would hide it.
     if (auto fresh = rowByKey(row[m_keyCol], false)) pageFrom(std::move(*fresh));
 }
@@ -341,7 +434,7 @@ void TableDataset::doDelete(const Row& row) {
     st.bind("k", gone[m_keyCol]);
     st.step();
     st.reset();
-    m_count.reset();
+    invalidateCaches();
     auto after = fetch(true, &gone, m_pageSize);
     if (!after.empty()) {
         m_page = std::move(after);

@@ -35,6 +35,9 @@ protected:
     std::optional<Row> doLookupRow(const std::vector<int>& columns, const std::vector<Value>& values) override;
     void doRefresh() override;
     void doRestrictionChanged() override;
+    std::int64_t doRecNo() override;
+    std::optional<Row> doRowAt(std::int64_t n) override;
+    bool doMoveTo(std::int64_t n) override;
     void doInsert(Row& row) override;
     void doUpdate(const Row& original, const Row& row) override;
     void doDelete(const Row& row) override;
@@ -66,6 +69,14 @@ private:
     int m_pos = -1;
     int m_pageSize = 64;
     std::optional<std::int64_t> m_count;
+    // Rows read by position for views: one block by offset, or every accepted row while a
+    // record filter is on. Dropped whenever the rows may have changed.
+    std::int64_t m_blockStart = -1;
+    std::vector<Row> m_block;
+    std::optional<std::vector<Row>> m_filteredRows;
+    void invalidateCaches();
+    const std::vector<Row>& filteredRows();
+    static constexpr int kBlock = 128;
     std::map<std::string, std::unique_ptr<Statement>> m_statements;
 };
 

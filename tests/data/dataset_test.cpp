@@ -314,3 +314,39 @@ TEST_F(DatasetTest, AutoEditSwitchOfTheDataSource) {
     EXPECT_TRUE(automatic.beginControlEdit());
     EXPECT_EQ(ds.state(), DatasetState::Edit);
 }
+
+// Views read rows by position without moving the cursor; positions agree with the order.
+TEST_F(DatasetTest, PositionalReadsForViews) {
+    for (int i = 0; i < 300; ++i) test::addAccount(*c, "a" + std::to_string(i), i % 3 == 0 ? 8 : 7);
+    data::TableDataset types(*c, "types", "Diplomas");
+    data::TableDataset ds(*c, "accounts", "STUDENT");
+    ds.addLookupField("Lookup_Type_Account", data::FieldType::Text, 45, {"type_class"}, types, {"id"}, "Diploma");
+    ds.addCalculatedField("Label", data::FieldType::Text, 50);
+    ds.onCalcFields = [](data::Dataset& d) { d.setValue("Label", Value("#" + d.text("name_st"))); };
+    ds.setPageSize(8);
+    ds.open();
+    ds.next();
+    const auto current = ds.integer("no_st");
+    const std::vector<int> cols = {ds.fieldIndex("name_st"), ds.fieldIndex("Lookup_Type_Account"), ds.fieldIndex("Label")};
+    auto v = ds.valuesAt(200, cols);
+    EXPECT_EQ(v[0].toString(), "a200");
+    EXPECT_EQ(v[1].toString(), "الموردين");
+    EXPECT_EQ(v[2].toString(), "#a200");
+    EXPECT_TRUE(ds.valuesAt(300, cols)[0].isNull());
+    EXPECT_EQ(ds.integer("no_st"), current) << "reading by position leaves the cursor";
+    EXPECT_EQ(ds.text("Label"), "#a1");
+
+    ds.moveTo(250);
+    EXPECT_EQ(ds.text("name_st"), "a250");
+    EXPECT_EQ(ds.recNo(), 250);
+    ds.next();
+    EXPECT_EQ(ds.recNo(), 251);
+
+    ds.onFilterRecord = [](data::Dataset& d) { return d.integer("type_class") == 8; };
+    ds.setFiltered(true);
+    EXPECT_EQ(ds.recordCount(), 100);
+    EXPECT_EQ(ds.valuesAt(10, cols)[0].toString(), "a30");
+    ds.moveTo(10);
+    EXPECT_EQ(ds.recNo(), 10);
+    EXPECT_EQ(ds.text("name_st"), "a30");
+}
