@@ -141,12 +141,12 @@ const shell::LoggedInUser& Context::user() {
     throw Refused("login failed");
 }
 
-void Context::requireRight(const std::string& right) {
-    if (!user().has(right)) {
-        ui->warn("عفواً ليس لديك صلاحية / you do not have the right " + right);
-        throw Refused("no right");
-    }
+shell::Session& Context::session() {
+    if (!m_session) m_session = std::make_unique<shell::Session>(dm().connection(), user());
+    return *m_session;
 }
+
+void Context::requireRight(const std::string& right) { session().requireRight(*ui, right); }
 
 namespace {
 nlohmann::json toJson(const Value& v) {

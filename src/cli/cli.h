@@ -12,6 +12,7 @@
 #include "data/data_module.h"
 #include "shell/auth.h"
 #include "shell/interaction.h"
+#include "shell/session.h"
 #include "shell/settings.h"
 
 namespace zumraqa::cli {
@@ -89,6 +90,7 @@ struct Context {
     data::DataModule& dm();
     // Logs in the user named by --user (password from ZUMRAQA_PASSWORD or the terminal).
     const shell::LoggedInUser& user();
+    shell::Session& session();
     // Refuses (exit 1) unless the logged-in user holds the right.
     void requireRight(const std::string& right);
 
@@ -99,6 +101,7 @@ struct Context {
 private:
     std::unique_ptr<data::DataModule> m_dm;
     std::optional<shell::LoggedInUser> m_user;
+    std::unique_ptr<shell::Session> m_session;
 };
 
 struct Verb {

@@ -57,3 +57,44 @@ TEST(Cli, AWrongKeyOrMissingFileNamesTheFile) {
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(r.err.find(dir.file("none.db")), std::string::npos);
 }
+
+TEST(Cli, UserAdministrationObeysRights) {
+    test::TempDir dir;
+    const std::string db = dir.file("shop.db");
+    const std::vector<std::string> asBoss = {"ZUMRAQA_PASSWORD=boss-pw"};
+    ASSERT_EQ(cli({"--database", db, "init", "--admin", "boss"}, asBoss).status, 0);
+    auto r = cli({"--database", db, "--user", "boss", "user", "add", "clerk", "--rights", "B_Sales"},
+                 {"ZUMRAQA_PASSWORD=boss-pw", "ZUMRAQA_NEW_PASSWORD=clerk-pw"});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    // The clerk may not administer users, but may change their own password.
+    const std::vector<std::string> asClerk = {"ZUMRAQA_PASSWORD=clerk-pw", "ZUMRAQA_NEW_PASSWORD=x"};
+    EXPECT_EQ(cli({"--database", db, "--user", "clerk", "user", "list"}, asClerk).status, 1);
+    EXPECT_EQ(cli({"--database", db, "--user", "clerk", "user", "rights", "clerk", "--grant", "ADMIN"}, asClerk).status, 1);
+    EXPECT_EQ(cli({"--database", db, "--user", "clerk", "settings", "set-code", "supervisor"}, asClerk).status, 1);
+    EXPECT_EQ(cli({"--database", db, "--user", "clerk", "user", "passwd", "clerk"},
+                  {"ZUMRAQA_PASSWORD=clerk-pw", "ZUMRAQA_NEW_PASSWORD=new-clerk-pw"})
+                  .status,
+              0);
+    EXPECT_EQ(cli({"--database", db, "--user", "clerk", "whoami"}, {"ZUMRAQA_PASSWORD=new-clerk-pw"}).status, 0);
+
+    r = cli({"--database", db, "--json", "--user", "boss", "user", "rights", "clerk", "--grant", "B_items,B_buy",
+             "--revoke", "B_Sales"},
+            asBoss);
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["B_items"], 1);
+    EXPECT_EQ(j["B_Sales"], 0);
+    EXPECT_EQ(cli({"--database", db, "--user", "boss", "user", "rights", "clerk", "--grant", "B_Bogus"}, asBoss).status, 2);
+
+    r = cli({"--database", db, "--json", "--user", "boss", "user", "list"}, asBoss);
+    ASSERT_EQ(r.status, 0);
+    j = nlohmann::json::parse(r.out);
+    ASSERT_EQ(j.size(), 2u);
+    EXPECT_EQ(r.out.find("argon2"), std::string::npos) << "no password or hash is ever listed";
+
+    // Deleting oneself is refused; deleting the clerk needs --yes.
+    EXPECT_EQ(cli({"--database", db, "--user", "boss", "user", "delete", "boss", "--yes"}, asBoss).status, 1);
+    EXPECT_EQ(cli({"--database", db, "--user", "boss", "user", "delete", "clerk"}, asBoss).status, 2);
+    EXPECT_EQ(cli({"--database", db, "--user", "boss", "user", "delete", "clerk", "--yes"}, asBoss).status, 0);
+}
