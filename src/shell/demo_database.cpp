@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <random>
 #include <stdexcept>
 
@@ -69,6 +70,7 @@ using Day = int; // days since 1970-01-01
 constexpr std::size_t kItemNameChars = 35; // d_z.items, shorter than ITEMS.ITEM
 constexpr std::size_t kAccountNameChars = 35;
 constexpr int kBrands = 1000; // item codes carry the brand in three digits
+constexpr const char* kCaption = "توليد بيانات العرض / generating demo data";
 
 Day parseDay(const std::string& ymd) {
     int y = 0;
@@ -88,9 +90,10 @@ std::string dayText(Day day) {
     return buf;
 }
 
+// 0 is Sunday.
 unsigned weekday(Day day) {
     return chr::weekday{chr::sys_days{chr::days{day}}}.c_encoding();
-} // 0 Sunday
+}
 unsigned monthOf(Day day) {
     return unsigned(chr::year_month_day{chr::sys_days{chr::days{day}}}.month());
 }
@@ -195,7 +198,7 @@ struct Account {
     int type = 0;
     std::string name, mobile, address, description;
     Day since = 0;
-    int since_time = 0;
+    int sinceTime = 0;
     double bal = 0;
     bool shop = false;
     int expenseKind = -1;
@@ -276,13 +279,17 @@ private:
     void receipt(Day d);
     void supplierPayment(Day d);
     void expensePayment(Day d);
+    // One or two of a document's lines, part of their quantity.
+    std::vector<Line> linesBack(const std::vector<Line>& lines, bool atMostABox);
     void flushReturns(Day upTo);
     void writeDoc(DocTables& t, const Doc& doc, const std::function<void(data::Statement&)>& extra);
     void writeVoucher(data::Statement& st, std::int64_t id, const Account& a, double value,
                       const std::string& notes, Day d, int pay, std::int64_t user);
     void row();
     std::vector<int> dailyTimes(Day d, int count);
-    double openMass(Day d) const;
+    // Opening hours: 9:00 to 22:00, Friday from 16:00, the last day until it closes.
+    std::pair<int, int> openPartOfHour(Day d, int hour) const; // seconds, empty when closed
+    std::vector<double> salesByHour(Day d) const;
     int opensAt(Day d) const { return weekday(d) == kFriday ? kFridayOpens : kOpens; }
     int closesAt(Day d) const { return d == m_lastDay ? m_lastDayCloses : kCloses; }
     int pickCustomer(bool preferShop);
@@ -364,7 +371,7 @@ void Generator::addUsers(DemoSummary& s) {
           "B_Reports"}},
         {Storekeeper, "storekeeper", "storekeeper", {"B_items", "B_buy"}},
     };
-    m_userIds[Admin] = 1;
+    m_userIds[Admin] = data::queryScalar(m_conn, "SELECT min(id) FROM users").toInt();
     for (const auto& spec : specs) {
         const std::string pw = freshPassword();
         m_userIds[spec.role] = addUser(m_conn, spec.name, pw, spec.rights);
@@ -388,7 +395,7 @@ void Generator::makeAccounts() {
         a.name = std::move(name);
         a.shop = shop;
         a.since = since;
-        a.since_time = between(kOpens, kCloses - 1);
+        a.sinceTime = between(kOpens, kCloses - 1);
         if (type != codes::kTypeExpenses) {
             a.mobile = demo::mobileNumber(m_rng);
             a.address = cities[between(0, int(cities.size()) - 1)];
@@ -493,8 +500,7 @@ void Generator::makeItems() {
 void Generator::row() {
     m_bulk->rowWritten();
     if (++m_rowsDone % 4096 == 0 && m_ui)
-        m_ui->progress("توليد بيانات العرض / generating demo data",
-                       std::min(m_rowsDone, m_rowsExpected), m_rowsExpected);
+        m_ui->progress(kCaption, std::min(m_rowsDone, m_rowsExpected), m_rowsExpected);
 }
 
 void Generator::prepare() {
@@ -589,7 +595,7 @@ void Generator::writeAccounts() {
         st->bind("mobile", a.mobile.empty() ? Value() : Value(a.mobile));
         st->bind("address", a.address.empty() ? Value() : Value(a.address));
         st->bind("date", Value(dayText(a.since)));
-        st->bind("time", Value(timeText(a.since_time)));
+        st->bind("time", Value(timeText(a.sinceTime)));
         st->bind("descr", Value(a.description));
         st->bind("bal", Value(a.bal));
         st->step();
@@ -622,8 +628,8 @@ void Generator::writeItems() {
         st->bind("rate", Value(it.rate));
         st->step();
         row();
-        // Extra codes: the maker's code of another packing run, or the shop's own
-        // in-store code (prefix 2), never another item's main code.
+        // Extra codes are the shop's own in-store codes (prefix 2), so never another
+        // item's main code.
         const int extra = chance(0.12) ? (chance(0.2) ? 2 : 1) : 0;
         for (int k = 0; k < extra; ++k) {
             bc->reset();
@@ -636,32 +642,27 @@ void Generator::writeItems() {
     }
 }
 
-double Generator::openMass(Day d) const {
-    const int opens = opensAt(d), closes = closesAt(d);
-    double mass = 0;
+std::pair<int, int> Generator::openPartOfHour(Day d, int hour) const {
+    return {std::max(kOpens + hour * 3600, opensAt(d)),
+            std::min(kOpens + (hour + 1) * 3600, closesAt(d))};
+}
+
+std::vector<double> Generator::salesByHour(Day d) const {
+    std::vector<double> w;
     for (std::size_t h = 0; h < kSalesByHour.size(); ++h) {
-        const int from = std::max(kOpens + int(h) * 3600, opens),
-                  to = std::min(kOpens + int(h + 1) * 3600, closes);
-        if (to > from) mass += kSalesByHour[h] * (to - from) / 3600.0;
+        const auto [from, to] = openPartOfHour(d, int(h));
+        w.push_back(to > from ? kSalesByHour[h] * (to - from) / 3600.0 : 0.0);
     }
-    return mass;
+    return w;
 }
 
 std::vector<int> Generator::dailyTimes(Day d, int count) {
     if (count <= 0) return {};
-    const int opens = opensAt(d), closes = closesAt(d);
-    std::vector<double> w;
-    for (std::size_t h = 0; h < kSalesByHour.size(); ++h) {
-        const int from = std::max(kOpens + int(h) * 3600, opens),
-                  to = std::min(kOpens + int(h + 1) * 3600, closes);
-        w.push_back(to > from ? kSalesByHour[h] * (to - from) / 3600.0 : 0.0);
-    }
+    const auto w = salesByHour(d);
     std::discrete_distribution<int> hour(w.begin(), w.end());
     std::vector<int> times;
     for (int i = 0; i < count; ++i) {
-        const int h = hour(m_rng);
-        const int from = std::max(kOpens + h * 3600, opens),
-                  to = std::min(kOpens + (h + 1) * 3600, closes);
+        const auto [from, to] = openPartOfHour(d, hour(m_rng));
         times.push_back(between(from, std::max(from, to - 1)));
     }
     std::sort(times.begin(), times.end());
@@ -817,13 +818,7 @@ void Generator::salesInvoice(Day d, int time, std::int64_t& remainingLines,
         ret.time = ret.day == d ? std::min(closesAt(d) - 1, time + between(300, 5400))
                                 : between(opensAt(ret.day), closesAt(ret.day) - 1);
         ret.notes = "مردودات فاتورة " + m_dayText[d - m_firstDay] + std::to_string(inv.id);
-        std::vector<Line> pool = inv.lines;
-        std::shuffle(pool.begin(), pool.end(), m_rng);
-        pool.resize(std::min<std::size_t>(pool.size(), chance(0.7) ? 1 : 2));
-        for (Line l : pool) {
-            l.qty = between(1, int(l.qty));
-            ret.lines.push_back(l);
-        }
+        ret.lines = linesBack(inv.lines, false);
         m_pendingSalesReturns.emplace(std::pair{ret.day, ret.time}, std::move(ret));
     }
 }
@@ -880,16 +875,19 @@ void Generator::supplyInvoice(Day d, int time) {
         if (ret.day == m_lastDay) ret.time = std::min(ret.time, std::max(0, m_lastDayCloses - 1));
         ret.notes = "مردودات توريد فاتورة رقم " + std::to_string(inv.id);
         ret.noDoc = inv.noDoc;
-        std::vector<Line> pool = inv.lines;
-        std::shuffle(pool.begin(), pool.end(), m_rng);
-        pool.resize(std::min<std::size_t>(pool.size(), chance(0.7) ? 1 : 2));
-        for (Line l : pool) {
-            // Damaged or short-dated pieces go back, not whole deliveries.
-            l.qty = between(1, std::min(int(l.qty), m_items[l.item].cap));
-            ret.lines.push_back(l);
-        }
+        // Damaged or short-dated pieces go back, not whole deliveries.
+        ret.lines = linesBack(inv.lines, true);
         m_pendingPurchaseReturns.emplace(std::pair{ret.day, ret.time}, std::move(ret));
     }
+}
+
+std::vector<Line> Generator::linesBack(const std::vector<Line>& lines, bool atMostABox) {
+    std::vector<Line> back = lines;
+    std::shuffle(back.begin(), back.end(), m_rng);
+    back.resize(std::min<std::size_t>(back.size(), chance(0.7) ? 1 : 2));
+    for (Line& l : back)
+        l.qty = between(1, atMostABox ? std::min(int(l.qty), m_items[l.item].cap) : int(l.qty));
+    return back;
 }
 
 void Generator::flushReturns(Day upTo) {
@@ -1006,7 +1004,8 @@ void Generator::generateDays() {
         const double base = (0.55 + 0.9 * t) * kSeason[monthOf(d) - 1] * uniform(0.85, 1.15);
         const unsigned wd = weekday(d);
         const double dayFactor = wd == kThursday ? 1.2 : wd == kSaturday ? 1.15 : 1.0;
-        sales[i] = base * dayFactor * openMass(d);
+        const auto hours = salesByHour(d);
+        sales[i] = base * dayFactor * std::accumulate(hours.begin(), hours.end(), 0.0);
         supply[i] = wd == kFriday ? 0 : base;
         receipts[i] = base * (wd == kFriday ? 0.3 : 1.0);
         payments[i] = wd == kFriday ? 0 : base;
@@ -1084,8 +1083,8 @@ DemoSummary Generator::run() {
     flushReturns(m_lastDay);
     writeItems();
     if (m_ui) {
-        m_ui->progress("توليد بيانات العرض / generating demo data", m_rowsExpected, m_rowsExpected);
-        m_ui->progress("توليد بيانات العرض / generating demo data", 0, 0);
+        m_ui->progress(kCaption, m_rowsExpected, m_rowsExpected);
+        m_ui->progress(kCaption, 0, 0);
     }
     m_bulk->finish(m_ui);
 
@@ -1117,6 +1116,7 @@ DemoSummary createDemoDatabase(const std::string& path, const std::string& key,
         s.users.insert(s.users.begin(), {"admin", adminPassword, "administrator"});
         return s;
     } catch (...) {
+        if (ui) ui->progress(kCaption, 0, 0);
         // Written without a journal, a half-made file is not worth keeping.
         conn.reset();
         std::error_code ec;
