@@ -279,6 +279,11 @@ private:
     void receipt(Day d);
     void supplierPayment(Day d);
     void expensePayment(Day d);
+    // Whether the next of `planned` documents comes back; picked so that exactly as many
+    // as planned do.
+    bool comesBack(std::int64_t planned, std::int64_t& seen, int& left);
+    // A return of a document: same account and payment method.
+    Doc returnOf(const Doc& doc, int role, double share);
     // One or two of a document's lines, part of their quantity.
     std::vector<Line> linesBack(const std::vector<Line>& lines, bool atMostABox);
     void flushReturns(Day upTo);
@@ -805,14 +810,8 @@ void Generator::salesInvoice(Day d, int time, std::int64_t& remainingLines,
     }
     if (inv.pay == codes::kPayOnAccount) oweMore(m_owingCustomers, inv.account, inv.total());
 
-    // Returns are picked so that exactly the planned number is reached.
-    const std::int64_t left = m_v.salesInvoices - m_salesSeen++;
-    if (m_salesReturnsLeft > 0 && uniform(0, 1) * double(left) < m_salesReturnsLeft) {
-        --m_salesReturnsLeft;
-        Doc ret;
-        ret.pay = inv.pay;
-        ret.account = inv.account;
-        ret.user = pickUser(Cashier, 0.6);
+    if (comesBack(m_v.salesInvoices, m_salesSeen, m_salesReturnsLeft)) {
+        Doc ret = returnOf(inv, Cashier, 0.6);
         ret.day = std::min(m_lastDay, d + drawFrom(returnDelay, m_rng));
         if (closesAt(ret.day) <= opensAt(ret.day)) ret.day = d;
         ret.time = ret.day == d ? std::min(closesAt(d) - 1, time + between(300, 5400))
@@ -862,13 +861,8 @@ void Generator::supplyInvoice(Day d, int time) {
         m_items[l.item].stock += l.qty;
     if (inv.pay == codes::kPayOnAccount) oweMore(m_owedSuppliers, inv.account, inv.total());
 
-    const std::int64_t left = m_v.supplyInvoices - m_supplySeen++;
-    if (m_purchaseReturnsLeft > 0 && uniform(0, 1) * double(left) < m_purchaseReturnsLeft) {
-        --m_purchaseReturnsLeft;
-        Doc ret;
-        ret.pay = inv.pay;
-        ret.account = inv.account;
-        ret.user = pickUser(Storekeeper, 0.8);
+    if (comesBack(m_v.supplyInvoices, m_supplySeen, m_purchaseReturnsLeft)) {
+        Doc ret = returnOf(inv, Storekeeper, 0.8);
         ret.day = std::min(m_lastDay, d + between(1, 10));
         if (weekday(ret.day) == kFriday && ret.day < m_lastDay) ++ret.day;
         ret.time = between(8 * 3600, 14 * 3600);
@@ -879,6 +873,21 @@ void Generator::supplyInvoice(Day d, int time) {
         ret.lines = linesBack(inv.lines, true);
         m_pendingPurchaseReturns.emplace(std::pair{ret.day, ret.time}, std::move(ret));
     }
+}
+
+bool Generator::comesBack(std::int64_t planned, std::int64_t& seen, int& left) {
+    const std::int64_t unseen = planned - seen++;
+    if (left <= 0 || uniform(0, 1) * double(unseen) >= left) return false;
+    --left;
+    return true;
+}
+
+Doc Generator::returnOf(const Doc& doc, int role, double share) {
+    Doc ret;
+    ret.pay = doc.pay;
+    ret.account = doc.account;
+    ret.user = pickUser(role, share);
+    return ret;
 }
 
 std::vector<Line> Generator::linesBack(const std::vector<Line>& lines, bool atMostABox) {
