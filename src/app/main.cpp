@@ -6,7 +6,8 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStatusBar>
+#include <QDialog>
+#include <QStyleFactory>
 
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,9 @@
 #include "shell/database_setup.h"
 #include "shell/demo_database.h"
 #include "shell/settings.h"
+#include "shell/ui/qt_interaction.h"
+#include "shell/ui/single_instance.h"
+#include "shell/ui/tf_main.h"
 
 namespace {
 
@@ -76,8 +80,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("zumraqa"));
     app.setLayoutDirection(Qt::RightToLeft);
-    const QString title = QStringLiteral("نظام الزمرقة للمبيعات وادارة الحسابات");
+    const QString title = shell::ui::applicationTitle();
     app.setApplicationDisplayName(title);
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    shell::ui::SingleInstance instance(shell::ui::SingleInstance::defaultName());
+    if (instance.notifyRunning()) return 0;
+    instance.listen();
 
     shell::Settings settings = shell::Settings::load();
     bool explicitDatabase = false;
@@ -110,20 +119,28 @@ int main(int argc, char** argv) {
     auto conn = openOrChoose(settings);
     if (!conn) return 1;
     data::DataModule dm(std::move(conn));
-    for (auto& f : dm.create())
-        QMessageBox::critical(nullptr, title, q(f.dataset) + QStringLiteral(": ") + q(f.message));
+    shell::ui::QtInteraction ui;
+    for (auto& f : dm.create()) ui.error(f.dataset + ": " + f.message);
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("F_main"));
-    window.setWindowTitle(title);
-    auto* label = new QLabel(title, &window);
-    label->setAlignment(Qt::AlignCenter);
-    QFont f = label->font();
-    f.setPointSize(20);
-    label->setFont(f);
-    window.setCentralWidget(label);
-    window.statusBar()->showMessage(q(settings.databasePath()));
-    window.resize(1024, 700);
-    window.show();
+    shell::ui::TF_main window(dm, ui);
+    // The queries window has no content of its own.
+    QDialog queries(&window);
+    queries.setObjectName(QStringLiteral("F_Query"));
+    queries.setWindowTitle(QStringLiteral("F_Query"));
+    window.setScreenOpener([&](const std::string& screen) {
+        if (screen == "F_Query") {
+            queries.exec();
+            return true;
+        }
+        return false;
+    });
+    QObject::connect(&window, &shell::ui::TF_main::endRequested, &app, &QApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&instance, &shell::ui::SingleInstance::activationRequested, &window, [&window] {
+        window.showNormal();
+        window.showMaximized();
+        window.raise();
+        window.activateWindow();
+    });
+    window.showMaximized();
     return app.exec();
 }

@@ -84,11 +84,17 @@ bool isAdmin(data::Connection& c, std::int64_t userId) {
 
 LoginResult checkLogin(data::Connection& c, const std::string& userName, const std::string& password,
                        LoggedInUser* out) {
-    auto st = c.prepare("SELECT id, Password FROM users WHERE UserName = :n ORDER BY id LIMIT 1");
-    st->bind("n", Value(userName));
+    const Value id = data::queryScalar(c, "SELECT id FROM users WHERE UserName = :n ORDER BY id LIMIT 1",
+                                       {{"n", Value(userName)}});
+    if (id.isNull()) return LoginResult::UnknownUser;
+    return checkLoginById(c, id.toInt(), password, out);
+}
+
+LoginResult checkLoginById(data::Connection& c, std::int64_t id, const std::string& password, LoggedInUser* out) {
+    auto st = c.prepare("SELECT Password FROM users WHERE id = :id");
+    st->bind("id", Value(id));
     if (!st->step()) return LoginResult::UnknownUser;
-    const std::int64_t id = st->column(0).toInt();
-    const Value plain = st->column(1);
+    const Value plain = st->column(0);
     st->reset();
     bool ok = false;
     if (auto h = storedHash(c, id)) {

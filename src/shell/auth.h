@@ -40,6 +40,9 @@ enum class LoginResult { Ok, UnknownUser, WrongPassword };
 LoginResult checkLogin(data::Connection& c, const std::string& userName, const std::string& password,
                        LoggedInUser* out);
 
+// The same check for the user with this id (the row chosen in the login list).
+LoginResult checkLoginById(data::Connection& c, std::int64_t userId, const std::string& password, LoggedInUser* out);
+
 // Reads the user's rights as they are stored now.
 std::optional<LoggedInUser> loadUser(data::Connection& c, std::int64_t id);
 bool isAdmin(data::Connection& c, std::int64_t userId);

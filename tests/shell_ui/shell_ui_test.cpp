@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include "shell/database_setup.h"
+#include "shell/interaction.h"
+#include "shell/ui/single_instance.h"
+#include "shell/ui/tf_login.h"
+#include "shell/ui/tf_main.h"
+#include "support/test_support.h"
+
+using namespace zumraqa;
+using shell::ui::TF_LOGIN;
+using shell::ui::TF_main;
+
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "shell_ui_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication a(argc, argv);
+    return a;
+}
+
+struct ShellFixture : ::testing::Test {
+    ShellFixture() { app(); }
+    test::TestDatabase db;
+    std::unique_ptr<data::DataModule> dm = db.dataModule();
+    shell::ScriptedInteraction ui;
+};
+
+// Types a password and presses OK in the login dialog.
+void attempt(TF_LOGIN& login, const QString& password) {
+    login.findChild<QLineEdit*>(QStringLiteral("E_password"))->setText(password);
+    login.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+}
+
+// Runs the main window's login with the given attempts made while the dialog is open.
+bool loginWith(TF_main& w, std::vector<QString> passwords) {
+    QTimer::singleShot(0, &w, [&w, passwords] {
+        for (auto& p : passwords)
+            if (w.loginDialog().isVisible()) attempt(w.loginDialog(), p);
+    });
+    return w.login();
+}
+
+} // namespace
+
+using ShellTest = ShellFixture;
+
+TEST_F(ShellTest, ThreeWrongPasswordsAreToleratedTheFourthEndsTheProgram) {
+    TF_LOGIN login(*dm, ui);
+    login.open();
+    for (int i = 0; i < 3; ++i) attempt(login, QStringLiteral("wrong"));
+    EXPECT_TRUE(login.isVisible());
+    EXPECT_EQ(ui.texts("inform").size(), 3u);
+    EXPECT_EQ(ui.texts("inform").front(), TF_LOGIN::kWrongPassword);
+    attempt(login, QString::fromUtf8(test::kAdminPassword));
+    EXPECT_EQ(login.result(), QDialog::Accepted);
+    ASSERT_TRUE(login.loggedIn());
+    EXPECT_EQ(login.loggedIn()->id, 1);
+
+    // The count goes on when the dialog is shown again: one more failure ends it.
+    login.open();
+    attempt(login, QStringLiteral("wrong"));
+    EXPECT_TRUE(login.endedByFailures());
+    EXPECT_EQ(login.result(), QDialog::Rejected);
+}
+
+TEST_F(ShellTest, ButtonsFollowTheRightsOfTheUserWhoLoggedIn) {
+    shell::addUser(dm->connection(), "clerk", "clerk-pw", {"B_Sales", "B_items", "B_Salary"});
+    dm->ABSTable_users->refresh();
+    TF_main w(*dm, ui);
+    auto button = [&](const char* name) { return w.findChild<QPushButton*>(QString::fromUtf8(name)); };
+    EXPECT_FALSE(button("B_Sales")->isEnabled()) << "nothing before login";
+
+    ASSERT_TRUE(dm->ABSTable_users->locate("UserName", data::Value("clerk")));
+    ASSERT_TRUE(loginWith(w, {QStringLiteral("clerk-pw")}));
+    EXPECT_TRUE(button("B_Sales")->isEnabled());
+    EXPECT_FALSE(button("B_buy")->isEnabled());
+    EXPECT_FALSE(button("B_Setting")->isEnabled());
+    EXPECT_TRUE(button("SettingCar")->isEnabled()) << "not governed by a right";
+    EXPECT_TRUE(button("B_Query")->isEnabled());
+    EXPECT_FALSE(button("B_Backup")->isEnabled()) << "backup is for administrators";
+    EXPECT_FALSE(button("B_Emp")->isVisibleTo(&w));
+    EXPECT_TRUE(button("B_Salary")->isVisibleTo(&w));
+
+    // Items needs the administrator flag even with the items right.
+    button("B_items")->click();
+    EXPECT_EQ(ui.texts("warn"), std::vector<std::string>{shell::kAdminOnlyMessage});
+
+    // Moving the users dataset (as the user administration does) changes nobody's identity.
+    ASSERT_TRUE(dm->ABSTable_users->locate("id", data::Value(1)));
+    EXPECT_EQ(w.session()->user().name, "clerk");
+    button("B_items")->click();
+    EXPECT_EQ(ui.texts("warn").size(), 2u);
+}
+
+TEST_F(ShellTest, CancelAtLoginEndsAndCloseAsksFirst) {
+    TF_main w(*dm, ui);
+    QSignalSpy ended(&w, &TF_main::endRequested);
+    QTimer::singleShot(0, &w, [&w] { w.loginDialog().findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click(); });
+    EXPECT_FALSE(w.login());
+    EXPECT_EQ(w.session(), nullptr);
+
+    ASSERT_TRUE(loginWith(w, {QString::fromUtf8(test::kAdminPassword)}));
+    auto* close = w.findChild<QPushButton*>(QStringLiteral("B_cLOSE"));
+    ui.answer(shell::Answer::No);
+    close->click();
+    EXPECT_EQ(ended.count(), 0);
+    ui.answer(shell::Answer::Yes);
+    close->click();
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(ui.texts("confirm").back(), TF_main::kCloseQuestion);
+}
+
+TEST_F(ShellTest, ASecondInstanceBringsTheFirstForward) {
+    const QString name = QStringLiteral("zumraqa-test-%1").arg(QCoreApplication::applicationPid());
+    shell::ui::SingleInstance first(name);
+    shell::ui::SingleInstance second(name);
+    EXPECT_FALSE(first.notifyRunning()) << "nobody runs yet";
+    ASSERT_TRUE(first.listen());
+    QSignalSpy activated(&first, &shell::ui::SingleInstance::activationRequested);
+    EXPECT_TRUE(second.notifyRunning());
+    EXPECT_TRUE(activated.count() > 0 || activated.wait(2000));
+}
+
+TEST_F(ShellTest, MainWindowLooksRight) {
+    TF_main w(*dm, ui);
+    w.resize(1100, 720);
+    ASSERT_TRUE(loginWith(w, {QString::fromUtf8(test::kAdminPassword)}));
+    w.show();
+    w.grab().save(QStringLiteral("F_main.png"));
+    TF_LOGIN& login = w.loginDialog();
+    login.show();
+    login.grab().save(QStringLiteral("F_LOGIN.png"));
+    login.hide();
+}
