@@ -7,8 +7,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QStyleFactory>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -76,8 +80,33 @@ std::unique_ptr<data::Connection> openOrChoose(shell::Settings& settings) {
 
 } // namespace
 
+// With ZUMRAQA_STARTUP_PROBE set, the program reports how long it took to paint the login
+// dialog and ends there: the start-up benchmark runs it that way.
+class StartupProbe : public QObject {
+public:
+    explicit StartupProbe(QElapsedTimer& clock) : m_clock(clock) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Paint && watched->objectName() == QStringLiteral("F_LOGIN")) {
+            std::fprintf(stderr, "login shown after %lld ms\n", static_cast<long long>(m_clock.elapsed()));
+            std::fflush(stderr);
+            std::_Exit(0);
+        }
+        return false;
+    }
+
+private:
+    QElapsedTimer& m_clock;
+};
+
 int main(int argc, char** argv) {
+    QElapsedTimer startClock;
+    startClock.start();
     QApplication app(argc, argv);
+    std::unique_ptr<StartupProbe> probe;
+    if (qEnvironmentVariableIsSet("ZUMRAQA_STARTUP_PROBE")) {
+        probe = std::make_unique<StartupProbe>(startClock);
+        app.installEventFilter(probe.get());
+    }
     app.setApplicationName(QStringLiteral("zumraqa"));
     app.setLayoutDirection(Qt::RightToLeft);
     const QString title = shell::ui::applicationTitle();

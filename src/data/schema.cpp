@@ -40,7 +40,9 @@ std::vector<ColumnDef> voucher(bool withOk) {
     return c;
 }
 std::vector<IndexDef> headerIndexes(const char* masterField) {
-    return {U({masterField, "id"}), X({"StNo"}), X({"dateTran"}), X({"idDisplay", "dateTran"})};
+    // The last one lets the per-account sums of documents on account stream in account order.
+    return {U({masterField, "id"}), X({"StNo"}), X({"dateTran"}), X({"idDisplay", "dateTran"}),
+            X({"idDisplay", "StNo", "Tot"})};
 }
 std::vector<IndexDef> lineIndexes() {
     // Movement sums read (id_item, unit, quantity) straight from the index.
