@@ -16,26 +16,34 @@ namespace {
 
 using namespace zumraqa;
 
-// Console output as usual, and every run's wall time kept for the summary.
+// Console output as usual, and every run's times kept for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
+    struct Times {
+        double wallMs = -1, cpuMs = -1; // negative when the benchmark did not run
+    };
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
-            const double ms = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e3;
-            m_ms[r.run_name.function_name].push_back(ms);
+            if (r.error_occurred) continue;
+            // With --benchmark_report_aggregates_only only the aggregates come: keep the median.
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.run_type != Run::RT_Iteration && !median) continue;
+            const double toMs = 1e3 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            Samples& s = (median ? m_medians : m_runs)[r.run_name.function_name];
+            s.wall.push_back(r.GetAdjustedRealTime() * toMs);
+            s.cpu.push_back(r.GetAdjustedCPUTime() * toMs);
             for (const auto& [name, counter] : r.counters) m_counters[r.run_name.function_name][name] = counter.value;
         }
     }
 
-    // Median over repetitions (--benchmark_repetitions); negative when the benchmark did not run.
-    double ms(const std::string& name) const {
-        auto it = m_ms.find(name);
-        if (it == m_ms.end() || it->second.empty()) return -1;
-        std::vector<double> v = it->second;
-        std::sort(v.begin(), v.end());
-        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    // Medians over repetitions (--benchmark_repetitions).
+    Times times(const std::string& name) const {
+        for (const auto* samples : {&m_runs, &m_medians})
+            if (auto it = samples->find(name); it != samples->end() && !it->second.wall.empty())
+                return {median(it->second.wall), median(it->second.cpu)};
+        return {};
     }
     double counter(const std::string& name, const std::string& c) const {
         auto it = m_counters.find(name);
@@ -44,7 +52,14 @@ public:
     }
 
 private:
-    std::map<std::string, std::vector<double>> m_ms;
+    struct Samples {
+        std::vector<double> wall, cpu;
+    };
+    static double median(std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    }
+    std::map<std::string, Samples> m_runs, m_medians;
     std::map<std::string, std::map<std::string, double>> m_counters;
 };
 
@@ -62,22 +77,24 @@ std::string rowCounts() {
 }
 
 void printSummary(const SummaryReporter& r) {
-    std::printf("\nData module against bare SQL on %s\n(%s; medians of wall time)\n\n",
+    std::printf("\nData module against bare SQL on %s\n(%s; medians; the goals hold for wall time, the CPU\n"
+                "ratio is the steadier one on a busy machine)\n\n",
                 bench::databasePath().c_str(), rowCounts().c_str());
-    std::printf("%-54s %10s %10s %7s  %s\n", "", "DM ms", "SQL ms", "ratio", "goal");
+    std::printf("%-54s %9s %9s %7s %7s  %s\n", "", "DM ms", "SQL ms", "ratio", "cpu", "goal");
     for (const auto& c : bench::comparisons()) {
-        const double dm = r.ms(c.dataset), sql = r.ms(c.bareSql);
-        if (dm < 0 || sql < 0) continue;
-        const double ratio = sql > 0 ? dm / sql : 0;
-        const bool met = dm < c.goalMs && (c.goalRatio == 0 || ratio <= c.goalRatio);
+        const auto dm = r.times(c.dataset), sql = r.times(c.bareSql);
+        if (dm.wallMs < 0 || sql.wallMs < 0) continue;
+        const double ratio = sql.wallMs > 0 ? dm.wallMs / sql.wallMs : 0;
+        const double cpuRatio = sql.cpuMs > 0 ? dm.cpuMs / sql.cpuMs : 0;
+        const bool met = dm.wallMs < c.goalMs && (c.goalRatio == 0 || ratio <= c.goalRatio);
         std::string goal = "< " + std::to_string(static_cast<int>(c.goalMs)) + " ms";
         if (c.goalRatio > 0) goal += ", <= " + std::to_string(static_cast<int>(c.goalRatio)) + "x";
-        std::printf("%-54s %10.3f %10.3f %6.2fx  %s %s\n", c.what, dm, sql, ratio, goal.c_str(),
-                    met ? "met" : "MISSED");
+        std::printf("%-54s %9.3f %9.3f %6.2fx %6.2fx  %s %s\n", c.what, dm.wallMs, sql.wallMs, ratio, cpuRatio,
+                    goal.c_str(), met ? "met" : "MISSED");
     }
     const double rss = r.counter(bench::kMemoryBenchmark, "VmRSS_MB");
     if (rss >= 0)
-        std::printf("%-54s %10.1f MB %17s  < %d MB %s\n", "Resident memory after DM opens", rss, "",
+        std::printf("%-54s %9.1f MB %24s  < %d MB %s\n", "Resident memory after DM opens", rss, "",
                     static_cast<int>(bench::kMemoryGoalMb), rss < bench::kMemoryGoalMb ? "met" : "MISSED");
 }
 

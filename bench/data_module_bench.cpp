@@ -149,8 +149,10 @@ void salesHeadersLastBare(benchmark::State& state) {
 
 // --- Moving through 1,000 rows with their lookups -------------------------------------------
 
-// Opens the dataset and moves through its first rows reading `fields` on each; the lookup
-// datasets start every pass with empty caches, as they do after the screen opens.
+// Opens the dataset at its last row and moves back through the latest rows, reading every
+// stored field and `fields` on each. Ten years on, the latest rows are the ones screens show,
+// and they refer to the widest range of items. The lookup datasets start every pass with
+// empty caches.
 void moveThrough(benchmark::State& state, Dataset& ds, const std::vector<std::string>& fields) {
     std::int64_t rows = 0;
     for (auto _ : state) {
@@ -160,10 +162,11 @@ void moveThrough(benchmark::State& state, Dataset& ds, const std::vector<std::st
             if (l->active()) l->refresh();
         state.ResumeTiming();
         ds.open();
-        for (rows = 0; rows < kMoveRows && !ds.eof(); ++rows) {
+        ds.last();
+        for (rows = 0; rows < kMoveRows && !ds.bof(); ++rows) {
             readDataFields(ds);
             for (const auto& f : fields) benchmark::DoNotOptimize(ds.value(f));
-            ds.next();
+            ds.prior();
         }
     }
     state.counters["rows"] = static_cast<double>(rows);
@@ -188,7 +191,7 @@ void salesLines(benchmark::State& state) {
 void salesLinesBare(benchmark::State& state) {
     readThrough(state, "SELECT d.*, i.ITEM, u.unit, i.ID_ITEM FROM d_z d "
                        "LEFT JOIN ITEMS i ON i.ID = d.id_item LEFT JOIN Unit_Item u ON u.id = d.ID_uNIT "
-                       "ORDER BY d.id_m, d.id LIMIT " + std::to_string(kMoveRows));
+                       "ORDER BY d.id_m DESC, d.id DESC LIMIT " + std::to_string(kMoveRows));
 }
 
 void salesHeaders(benchmark::State& state) {
@@ -199,7 +202,7 @@ void salesHeaders(benchmark::State& state) {
 void salesHeadersBare(benchmark::State& state) {
     readThrough(state, "SELECT L.*, t.Type_Pay, u.UserName, y.YEAR_STUDY FROM Looksys L "
                        "LEFT JOIN Type_Pay t ON t.id = L.idDisplay LEFT JOIN users u ON u.id = L.user_id "
-                       "LEFT JOIN YEAR_DIPLOMA y ON y.ID = L.id_master ORDER BY L.id LIMIT " +
+                       "LEFT JOIN YEAR_DIPLOMA y ON y.ID = L.id_master ORDER BY L.id DESC LIMIT " +
                            std::to_string(kMoveRows));
 }
 
