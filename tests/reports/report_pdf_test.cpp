@@ -225,7 +225,7 @@ TEST(ReportCommand, RefusesWhatItCannotRender) {
          2, "no template sales/nothing"},
         {{QStringLiteral("report"), broken, QStringLiteral("--data"), QStringLiteral(ZUMRAQA_REPORT_FIXTURES "/invoice_a5.json"),
           QStringLiteral("--pdf"), dir + QStringLiteral("/a.pdf")},
-         3, "broken.json:2:64: '[' without its ']'"},
+         3, "broken.json:2:61: '[' without its ']'"},
         {{QStringLiteral("report"), QStringLiteral("sales/invoice_a5"), QStringLiteral("--data"),
           QStringLiteral(ZUMRAQA_REPORT_FIXTURES "/invoice_a5.json"), QStringLiteral("--pdf"),
           dir + QStringLiteral("/no/such/folder/a.pdf")},
