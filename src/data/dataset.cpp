@@ -114,8 +114,12 @@ FieldDef& Dataset::fieldDef(std::string_view name) {
 }
 
 int Dataset::fieldIndex(std::string_view name) const {
-    for (std::size_t i = 0; i < m_fields.size(); ++i)
-        if (iequals(m_fields[i].name, name)) return static_cast<int>(i);
+    // Called for every value read: names of another length are passed over at once, and names
+    // spelt as declared match without case folding.
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        const std::string& n = m_fields[i].name;
+        if (n.size() == name.size() && (n == name || iequals(n, name))) return static_cast<int>(i);
+    }
     return -1;
 }
 
