@@ -1,0 +1,55 @@
+#include "password_dlg.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zumraqa::shell::ui {
+
+CodePrompt::CodePrompt(const QString& objectName, QWidget* parent)
+    : ScreenDialog(objectName, QStringLiteral("Password Dialog"), parent) {
+    auto* label = new QLabel(QStringLiteral("Enter password:"), this);
+    label->setObjectName(QStringLiteral("Label1"));
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("Password"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    label->setBuddy(m_password);
+
+    auto* ok = addButton(QStringLiteral("OKBtn"), QStringLiteral("OK"));
+    ok->setDefault(true);
+    auto* cancel = addButton(QStringLiteral("CancelBtn"), QStringLiteral("Cancel"));
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(m_password);
+    layout->addLayout(buttons);
+    setFixedSize(300, 130);
+}
+
+QString CodePrompt::text() const { return m_password->text(); }
+
+std::optional<std::string> CodePrompt::ask() {
+    if (showModal() != Answer::Ok) return std::nullopt;
+    return text().toStdString();
+}
+
+TPasswordDlg::TPasswordDlg(QWidget* parent) : CodePrompt(QStringLiteral("PasswordDlg"), parent) {}
+
+void TPasswordDlg::showEvent(QShowEvent* e) {
+    CodePrompt::showEvent(e);
+    m_password->setFocus();
+    m_password->selectAll();
+}
+
+TPasswordDlg1::TPasswordDlg1(QWidget* parent) : CodePrompt(QStringLiteral("PasswordDlg1"), parent) {}
+
+} // namespace zumraqa::shell::ui

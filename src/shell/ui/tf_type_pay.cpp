@@ -1,0 +1,57 @@
+#include "tf_type_pay.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "data/data_module.h"
+#include "ui/db_grid.h"
+#include "ui/db_navigator.h"
+
+namespace zumraqa::shell::ui {
+
+using zumraqa::ui::DBGrid;
+using zumraqa::ui::DBNavigator;
+
+TF_type_pay::TF_type_pay(data::DataModule& dm, QWidget* parent)
+    : ScreenDialog(QStringLiteral("F_type_pay"), QStringLiteral("طريقة الدفع"), parent), m_dm(dm) {
+    setLayoutDirection(Qt::LeftToRight);
+    data::DataSource* source = addSource("DataSource1", dm.Type_Pay);
+    // The method's name is shown centred wherever the field itself is shown.
+    dm.Type_Pay->fieldDef("Type_Pay").alignment = data::Alignment::Center;
+
+    auto* grid = new DBGrid(this);
+    grid->setObjectName(QStringLiteral("DBGrid1"));
+    grid->setDataSource(source);
+    grid->setColumns({{QStringLiteral("Type_Pay"), QStringLiteral("Type_Pay")}, {QStringLiteral("id"), QStringLiteral("id")}});
+    grid->setDeleteAllowed(false);
+    grid->horizontalHeader()->setStretchLastSection(true);
+
+    auto* navigator = new DBNavigator(source, this);
+    navigator->setObjectName(QStringLiteral("DBNavigator1"));
+    navigator->setVisibleButtons({DBNavigator::Edit, DBNavigator::Post, DBNavigator::Cancel});
+
+    auto* ok = addButton(QStringLiteral("BitBtn1"), QStringLiteral("&موافق"));
+    ok->setDefault(true);
+    auto* cancel = addButton(QStringLiteral("BitBtn2"), QStringLiteral("الغ&اء الامر"));
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(navigator);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(grid, 1);
+    layout->addLayout(buttons);
+    resize(380, 320);
+}
+
+void TF_type_pay::showEvent(QShowEvent* e) {
+    ensureOpen(this, *m_dm.Type_Pay);
+    ScreenDialog::showEvent(e);
+}
+
+} // namespace zumraqa::shell::ui
