@@ -77,8 +77,7 @@ std::string rowCounts() {
 }
 
 void printSummary(const SummaryReporter& r) {
-    std::printf("\nData module against bare SQL on %s\n(%s; medians; the goals hold for wall time, the CPU\n"
-                "ratio is the steadier one on a busy machine)\n\n",
+    std::printf("\nData module against bare SQL on %s\n(%s; medians; the goals are for wall time)\n\n",
                 bench::databasePath().c_str(), rowCounts().c_str());
     std::printf("%-54s %9s %9s %7s %7s  %s\n", "", "DM ms", "SQL ms", "ratio", "cpu", "goal");
     for (const auto& c : bench::comparisons()) {
