@@ -1,27 +1,29 @@
 // A 1,000-row list to PDF: the item list of the catalogue, laid out and written.
-#include <benchmark/benchmark.h>
-
-#include <QDir>
-#include <QGuiApplication>
-#include <QTemporaryDir>
-#include <memory>
-
 #include "reports/fonts.h"
 #include "reports/layout.h"
 #include "reports/report_output.h"
 #include "reports/template_paths.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
 
 using namespace zumraqa::reports;
 
 ReportData itemRows(int count) {
-    ReportDataset ds(QStringLiteral("frxDBitems"), {QStringLiteral("ID_ITEM"), QStringLiteral("ITEM"),
-                                                    QStringLiteral("PRICE_ONE"), QStringLiteral("Rate")});
-    const QStringList names = {QStringLiteral("زيت محرك 5W-30 عبوة 4 لتر"), QStringLiteral("فلتر زيت"),
-                               QStringLiteral("Brake pads front"), QStringLiteral("شمعات احتراق NGK")};
+    ReportDataset ds(QStringLiteral("frxDBitems"),
+                     {QStringLiteral("ID_ITEM"), QStringLiteral("ITEM"),
+                      QStringLiteral("PRICE_ONE"), QStringLiteral("Rate")});
+    const QStringList names = {QStringLiteral("زيت محرك 5W-30 عبوة 4 لتر"),
+                               QStringLiteral("فلتر زيت"), QStringLiteral("Brake pads front"),
+                               QStringLiteral("شمعات احتراق NGK")};
     for (int i = 0; i < count; ++i)
-        ds.appendRow({QStringLiteral("62%1").arg(100000 + i), names[i % names.size()], 12.5 + i, 10.25 + i});
+        ds.appendRow(
+            {QStringLiteral("62%1").arg(100000 + i), names[i % names.size()], 12.5 + i, 10.25 + i});
     ReportData data;
     data.add(ds);
     return data;

@@ -3,23 +3,30 @@
 
 #ifndef ZUMRAQA_WITHOUT_REPORTS
 
-#include <QGuiApplication>
-#include <iostream>
-#include <memory>
-
 #include "reports/fonts.h"
 #include "reports/layout.h"
 #include "reports/report_output.h"
 #include "reports/report_template.h"
 #include "reports/template_paths.h"
 
+#include <QGuiApplication>
+#include <iostream>
+#include <memory>
+
 namespace zumraqa::cli {
 namespace {
+
+// Qt's complaint about a missing runtime folder means nothing to a command that only writes files.
+void quietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR"))) return;
+    std::cerr << qFormatLogMessage(type, context, message).toStdString() << "\n";
+}
 
 // The command line needs no display: without a platform of its own, Qt draws offscreen.
 void ensureGuiApplication() {
     if (QCoreApplication::instance()) return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietMessages);
     static int argc = 1;
     static char name[] = "zumraqa-cli";
     static char* argv[] = {name, nullptr};
@@ -48,7 +55,8 @@ int runReport(Context& ctx) {
     const QString path = reports::findTemplate(QString::fromStdString(name));
     if (path.isEmpty())
         throw UsageError("no template " + name + " (looked in " +
-                         reports::templateDirectories().join(QStringLiteral(", ")).toStdString() + ")");
+                         reports::templateDirectories().join(QStringLiteral(", ")).toStdString() +
+                         ")");
     try {
         reports::ReportTemplate report = reports::loadTemplate(path);
         reports::ReportData data = reports::loadFixture(QString::fromStdString(*fixture));
@@ -62,13 +70,14 @@ int runReport(Context& ctx) {
         QStringList pngs;
         if (png) pngs = reports::writePngs(doc, QString::fromStdString(*png), dpi);
         if (ctx.json) {
-            *ctx.out << "{\"template\": \"" << report.name.toStdString() << "\", \"pages\": " << doc.pages.size()
-                     << "}\n";
+            *ctx.out << "{\"template\": \"" << report.name.toStdString()
+                     << "\", \"pages\": " << doc.pages.size() << "}\n";
         } else {
             *ctx.out << report.name.toStdString() << ": " << doc.pages.size()
                      << (doc.pages.size() == 1 ? " page" : " pages");
             if (pdf) *ctx.out << ", " << *pdf;
-            for (const QString& p : pngs) *ctx.out << ", " << p.toStdString();
+            for (const QString& p : pngs)
+                *ctx.out << ", " << p.toStdString();
             *ctx.out << "\n";
         }
         return kExitOk;
@@ -81,14 +90,15 @@ int runReport(Context& ctx) {
     }
 }
 
-const Registrar report{{"report",
-                        "render a report template from fixture data to PDF or PNG pages",
-                        "report TEMPLATE --data FIXTURE.json (--pdf OUT.pdf | --png PREFIX) [--dpi N]\n"
-                        "  TEMPLATE is a file or a name under the templates folder, e.g. sales/invoice_a5;\n"
-                        "  the fixture names each dataset's rows: {\"frxd_z\": [{\"items\": ...}]}",
-                        {"data", "pdf", "png", "dpi"},
-                        {},
-                        runReport}};
+const Registrar report{
+    {"report",
+     "render a report template from fixture data to PDF or PNG pages",
+     "report TEMPLATE --data FIXTURE.json (--pdf OUT.pdf | --png PREFIX) [--dpi N]\n"
+     "  TEMPLATE is a file or a name under the templates folder, e.g. sales/invoice_a5;\n"
+     "  the fixture names each dataset's rows: {\"frxd_z\": [{\"items\": ...}]}",
+     {"data", "pdf", "png", "dpi"},
+     {},
+     runReport}};
 
 } // namespace
 } // namespace zumraqa::cli

@@ -1,10 +1,9 @@
 #include "barcode.h"
 
-#include <zint.h>
+#include "peripherals/qr_code.h"
 
 #include <memory>
-
-#include "peripherals/qr_code.h"
+#include <zint.h>
 
 namespace zumraqa::reports {
 
@@ -19,8 +18,9 @@ BarcodeSymbol code11Symbol(const QString& data, int checkDigits) {
     symbol->show_hrt = 0;
     symbol->whitespace_width = 0;
     QByteArray bytes = data.toUtf8();
-    int rc = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()),
-                             static_cast<int>(bytes.size()));
+    int rc =
+        ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()),
+                        static_cast<int>(bytes.size()));
     if (rc >= ZINT_ERROR) {
         out.error = QString::fromUtf8(symbol->errtxt);
         return out;
@@ -34,7 +34,8 @@ BarcodeSymbol code11Symbol(const QString& data, int checkDigits) {
             continue;
         }
         int start = col;
-        while (col < width && dark(col)) ++col;
+        while (col < width && dark(col))
+            ++col;
         out.bars.emplace_back(start, 0, col - start, 1);
     }
     out.width = width;
@@ -58,7 +59,8 @@ BarcodeSymbol qrSymbol(const QString& text, int quietZone) {
                 continue;
             }
             int start = c;
-            while (c < matrix.columns() && matrix.dark(r, c)) ++c;
+            while (c < matrix.columns() && matrix.dark(r, c))
+                ++c;
             out.bars.emplace_back(start, r, c - start, 1);
         }
     }

@@ -9,37 +9,33 @@
 namespace zumraqa::reports {
 namespace {
 
-bool isNumeric(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong: return true;
-    default: return false;
-    }
-}
 
 // The shortest plain decimal text of a number: 150 -> "150", 12.5 -> "12.5".
 QString plainNumber(const QVariant& v) {
-    if (v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float) return QString::number(v.toLongLong());
+    if (v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float)
+        return QString::number(v.toLongLong());
     double d = v.toDouble();
-    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) return QString::number(static_cast<qlonglong>(d));
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
+        return QString::number(static_cast<qlonglong>(d));
     QString s = QString::number(d, 'f', 10);
-    while (s.endsWith(u'0')) s.chop(1);
+    while (s.endsWith(u'0'))
+        s.chop(1);
     if (s.endsWith(u'.')) s.chop(1);
     return s;
 }
 
-QString pad(int n, int width) { return QStringLiteral("%1").arg(n, width, 10, QChar(u'0')); }
+QString pad(int n, int width) {
+    return QStringLiteral("%1").arg(n, width, 10, QChar(u'0'));
+}
 
-QString formatDateTime(const QDate& date, const QTime& time, const QString& pattern, const QLocale& locale) {
+QString formatDateTime(const QDate& date, const QTime& time, const QString& pattern,
+                       const QLocale& locale) {
     QString out;
     qsizetype i = 0;
     auto run = [&](QChar c) {
         qsizetype n = 0;
-        while (i + n < pattern.size() && pattern[i + n].toLower() == c) ++n;
+        while (i + n < pattern.size() && pattern[i + n].toLower() == c)
+            ++n;
         return n;
     };
     while (i < pattern.size()) {
@@ -53,10 +49,11 @@ QString formatDateTime(const QDate& date, const QTime& time, const QString& patt
         }
         qsizetype n = c.isLetter() ? run(c) : 1;
         if (c == u'd' && date.isValid()) {
-            out += n >= 4 ? locale.dayName(date.dayOfWeek()) : n == 3 ? locale.dayName(date.dayOfWeek(), QLocale::ShortFormat)
-                                                             : pad(date.day(), static_cast<int>(n));
+            out += n >= 4   ? locale.dayName(date.dayOfWeek())
+                   : n == 3 ? locale.dayName(date.dayOfWeek(), QLocale::ShortFormat)
+                            : pad(date.day(), static_cast<int>(n));
         } else if (c == u'm' && date.isValid()) {
-            out += n >= 4 ? locale.monthName(date.month())
+            out += n >= 4   ? locale.monthName(date.month())
                    : n == 3 ? locale.monthName(date.month(), QLocale::ShortFormat)
                             : pad(date.month(), static_cast<int>(n));
         } else if (c == u'y' && date.isValid()) {
@@ -79,13 +76,28 @@ QString formatDateTime(const QDate& date, const QTime& time, const QString& patt
 
 } // namespace
 
+bool isNumeric(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString formatNumber(double value, int decimals, bool thousands) {
     QString digits = QString::number(std::fabs(value), 'f', decimals);
     bool negative = value < 0 && digits.contains(QRegularExpression(QStringLiteral("[1-9]")));
     if (thousands) {
         qsizetype point = digits.indexOf(u'.');
         if (point < 0) point = digits.size();
-        for (qsizetype at = point - 3; at > 0; at -= 3) digits.insert(at, u',');
+        for (qsizetype at = point - 3; at > 0; at -= 3)
+            digits.insert(at, u',');
     }
     return negative ? u'-' + digits : digits;
 }
@@ -117,29 +129,38 @@ DisplayFormat dateTimeFormat(const QString& pattern) {
     return f;
 }
 
-QString formatValue(const QVariant& value, const DisplayFormat& format, const FormatSettings& settings) {
+QString formatValue(const QVariant& value, const DisplayFormat& format,
+                    const FormatSettings& settings) {
     if (!value.isValid() || value.isNull()) return {};
     if (isNumeric(value)) {
         if (format.kind == DisplayFormat::Kind::Number)
             return formatNumber(value.toDouble(), format.decimals, format.thousands);
         return plainNumber(value);
     }
-    const QString& dateTimePattern = format.kind == DisplayFormat::Kind::DateTime ? format.pattern : QString();
+    const QString& dateTimePattern =
+        format.kind == DisplayFormat::Kind::DateTime ? format.pattern : QString();
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return formatDateTime(value.toDate(), {}, dateTimePattern.isEmpty() ? settings.dateFormat : dateTimePattern,
+        return formatDateTime(value.toDate(), {},
+                              dateTimePattern.isEmpty() ? settings.dateFormat : dateTimePattern,
                               settings.locale);
     case QMetaType::QTime:
-        return formatDateTime({}, value.toTime(), dateTimePattern.isEmpty() ? settings.timeFormat : dateTimePattern,
+        return formatDateTime({}, value.toTime(),
+                              dateTimePattern.isEmpty() ? settings.timeFormat : dateTimePattern,
                               settings.locale);
     case QMetaType::QDateTime: {
         QDateTime dt = value.toDateTime();
-        QString pattern = dateTimePattern.isEmpty() ? settings.dateFormat + u' ' + settings.timeFormat : dateTimePattern;
+        QString pattern = dateTimePattern.isEmpty()
+                              ? settings.dateFormat + u' ' + settings.timeFormat
+                              : dateTimePattern;
         return formatDateTime(dt.date(), dt.time(), pattern, settings.locale);
     }
-    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::QByteArray: return {};
-    default: return value.toString();
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QByteArray:
+        return {};
+    default:
+        return value.toString();
     }
 }
 

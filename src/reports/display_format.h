@@ -31,7 +31,11 @@ DisplayFormat dateTimeFormat(const QString& pattern);
 
 // The printed text of a value: empty for an empty value; the format applies to numbers
 // (Number) or to dates and times (DateTime), other values print plainly.
-QString formatValue(const QVariant& value, const DisplayFormat& format, const FormatSettings& settings);
+QString formatValue(const QVariant& value, const DisplayFormat& format,
+                    const FormatSettings& settings);
+
+// Whether a value is a number (integer or floating point).
+bool isNumeric(const QVariant& value);
 
 // Digits with thousands separators and fixed decimals: 1234.5 -> "1,234.50".
 QString formatNumber(double value, int decimals, bool thousands);

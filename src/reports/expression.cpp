@@ -3,11 +3,14 @@
 #include <QDate>
 #include <QDateTime>
 
+#include "display_format.h"
+
 namespace zumraqa::reports {
 namespace {
 
-const QStringList kVariables = {QStringLiteral("DATE"),  QStringLiteral("TIME"),        QStringLiteral("PAGE"),
-                                QStringLiteral("PAGE#"), QStringLiteral("TOTALPAGES#"), QStringLiteral("LINE"),
+const QStringList kVariables = {QStringLiteral("DATE"),        QStringLiteral("TIME"),
+                                QStringLiteral("PAGE"),        QStringLiteral("PAGE#"),
+                                QStringLiteral("TOTALPAGES#"), QStringLiteral("LINE"),
                                 QStringLiteral("LINE#")};
 
 class Parser {
@@ -30,7 +33,8 @@ private:
         throw ExpressionError(m_base + static_cast<int>(m_pos), message);
     }
     void space() {
-        while (m_pos < m_s.size() && m_s[m_pos].isSpace()) ++m_pos;
+        while (m_pos < m_s.size() && m_s[m_pos].isSpace())
+            ++m_pos;
     }
     bool take(QChar c) {
         space();
@@ -46,7 +50,8 @@ private:
     QString identifier() {
         space();
         qsizetype start = m_pos;
-        while (m_pos < m_s.size() && (m_s[m_pos].isLetterOrNumber() || m_s[m_pos] == u'_' || m_s[m_pos] == u'#'))
+        while (m_pos < m_s.size() &&
+               (m_s[m_pos].isLetterOrNumber() || m_s[m_pos] == u'_' || m_s[m_pos] == u'#'))
             ++m_pos;
         if (start == m_pos) fail(QStringLiteral("expected a name"));
         return m_s.mid(start, m_pos - start);
@@ -54,7 +59,8 @@ private:
     QString quoted(QChar q) {
         need(q);
         qsizetype start = m_pos;
-        while (m_pos < m_s.size() && m_s[m_pos] != q) ++m_pos;
+        while (m_pos < m_s.size() && m_s[m_pos] != q)
+            ++m_pos;
         if (m_pos >= m_s.size()) fail(QStringLiteral("unterminated quoted name"));
         QString out = m_s.mid(start, m_pos - start);
         ++m_pos;
@@ -110,7 +116,8 @@ private:
         }
         if (c.isDigit()) {
             qsizetype start = m_pos;
-            while (m_pos < m_s.size() && (m_s[m_pos].isDigit() || m_s[m_pos] == u'.')) ++m_pos;
+            while (m_pos < m_s.size() && (m_s[m_pos].isDigit() || m_s[m_pos] == u'.'))
+                ++m_pos;
             auto e = std::make_shared<Expr>();
             e->kind = Expr::Kind::Number;
             e->constant = m_s.mid(start, m_pos - start).toDouble();
@@ -153,22 +160,12 @@ private:
     }
 };
 
-bool isNumber(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong: return true;
-    default: return false;
-    }
-}
 
 QDate asDate(const QVariant& v) {
     if (v.typeId() == QMetaType::QDate) return v.toDate();
     if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
-    if (v.typeId() == QMetaType::QString) return QDate::fromString(v.toString().left(10), Qt::ISODate);
+    if (v.typeId() == QMetaType::QString)
+        return QDate::fromString(v.toString().left(10), Qt::ISODate);
     return {};
 }
 
@@ -191,11 +188,13 @@ std::vector<TextPart> parseText(const QString& text) {
             if (text[j] == u'"') inQuote = !inQuote;
             ++j;
         }
-        if (j >= text.size()) throw ExpressionError(static_cast<int>(i), QStringLiteral("'[' without its ']'"));
+        if (j >= text.size())
+            throw ExpressionError(static_cast<int>(i), QStringLiteral("'[' without its ']'"));
         if (!literal.isEmpty()) parts.push_back({literal, nullptr, literalStart});
         literal.clear();
         QString inner = text.mid(start, j - start);
-        parts.push_back({QString(), Parser(inner, static_cast<int>(start)).whole(), static_cast<int>(i)});
+        parts.push_back(
+            {QString(), Parser(inner, static_cast<int>(start)).whole(), static_cast<int>(i)});
         i = j + 1;
         literalStart = static_cast<int>(i);
     }
@@ -220,7 +219,8 @@ void forEachBandReference(const Expr& e, const std::function<void(const QString&
 }
 
 bool dependsOnPages(const Expr& e) {
-    if (e.kind == Expr::Kind::Variable && (e.name.startsWith(u"PAGE") || e.name == u"TOTALPAGES#")) return true;
+    if (e.kind == Expr::Kind::Variable && (e.name.startsWith(u"PAGE") || e.name == u"TOTALPAGES#"))
+        return true;
     return (e.left && dependsOnPages(*e.left)) || (e.right && dependsOnPages(*e.right));
 }
 
@@ -232,12 +232,17 @@ bool dependsOnPages(const std::vector<TextPart>& parts) {
 
 QVariant evaluate(const Expr& e, const EvaluationContext& ctx) {
     switch (e.kind) {
-    case Expr::Kind::Field: return ctx.field(e.dataset, e.name);
-    case Expr::Kind::Variable: return ctx.variable(e.name);
-    case Expr::Kind::Count: return ctx.count(e.band);
-    case Expr::Kind::Sum: return ctx.sum(*e.left, e.band);
+    case Expr::Kind::Field:
+        return ctx.field(e.dataset, e.name);
+    case Expr::Kind::Variable:
+        return ctx.variable(e.name);
+    case Expr::Kind::Count:
+        return ctx.count(e.band);
+    case Expr::Kind::Sum:
+        return ctx.sum(*e.left, e.band);
     case Expr::Kind::Number:
-    case Expr::Kind::String: return e.constant;
+    case Expr::Kind::String:
+        return e.constant;
     case Expr::Kind::YearOf: {
         QDate d = asDate(evaluate(*e.left, ctx));
         return d.isValid() ? QVariant(qlonglong{d.year()}) : QVariant();
@@ -246,7 +251,7 @@ QVariant evaluate(const Expr& e, const EvaluationContext& ctx) {
     case Expr::Kind::Subtract: {
         QVariant a = evaluate(*e.left, ctx);
         QVariant b = evaluate(*e.right, ctx);
-        bool numeric = (isNumber(a) || !a.isValid()) && (isNumber(b) || !b.isValid());
+        bool numeric = (isNumeric(a) || !a.isValid()) && (isNumeric(b) || !b.isValid());
         if (numeric) {
             if (!a.isValid() && !b.isValid()) return {};
             double x = a.toDouble(), y = b.toDouble();

@@ -14,10 +14,10 @@ namespace zumraqa::reports {
 struct Expr {
     enum class Kind { Field, Variable, Count, Sum, YearOf, Number, String, Add, Subtract };
     Kind kind = Kind::Number;
-    QString dataset;      // Field
-    QString name;         // Field: field name; Variable: DATE, TIME, PAGE, PAGE#, TOTALPAGES#, LINE, LINE#
-    QString band;         // Count, Sum
-    QVariant constant;    // Number, String
+    QString dataset; // Field
+    QString name; // Field: field name; Variable: DATE, TIME, PAGE, PAGE#, TOTALPAGES#, LINE, LINE#
+    QString band; // Count, Sum
+    QVariant constant;                 // Number, String
     std::shared_ptr<Expr> left, right; // Add, Subtract; Sum and YearOf use left
 };
 

@@ -25,8 +25,10 @@ const std::map<QString, QStringList>& twins() {
 QStringList fontFamilies(const QString& templateFamily) {
     QStringList out;
     auto it = twins().find(templateFamily.trimmed().toLower());
-    if (it != twins().end()) out = it->second;
-    else out << templateFamily;
+    if (it != twins().end())
+        out = it->second;
+    else
+        out << templateFamily;
     if (!out.contains(kArabic)) out << kArabic;
     return out;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "report_template.h"
+
 #include <QFont>
 #include <QStringList>
-
-#include "report_template.h"
 
 namespace zumraqa::reports {
 

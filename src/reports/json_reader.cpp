@@ -28,7 +28,8 @@ public:
         skipSpace();
         JsonNode root = value(0);
         skipSpace();
-        if (m_pos < m_text.size()) fail(QStringLiteral("unexpected text after the end of the document"));
+        if (m_pos < m_text.size())
+            fail(QStringLiteral("unexpected text after the end of the document"));
         return root;
     }
 
@@ -40,7 +41,9 @@ private:
     qsizetype m_lineStart = 0;
 
     SourcePlace here() const { return {m_line, static_cast<int>(m_pos - m_lineStart) + 1}; }
-    [[noreturn]] void fail(const QString& message) const { throw TemplateError(m_file, here(), message); }
+    [[noreturn]] void fail(const QString& message) const {
+        throw TemplateError(m_file, here(), message);
+    }
     QChar peek() const { return m_pos < m_text.size() ? m_text[m_pos] : QChar(); }
     bool atEnd() const { return m_pos >= m_text.size(); }
 
@@ -59,7 +62,8 @@ private:
                 advance();
             } else if (c == u'/' && m_pos + 1 < m_text.size() && m_text[m_pos + 1] == u'/') {
                 // Comments are allowed: templates are edited by hand.
-                while (!atEnd() && peek() != u'\n') advance();
+                while (!atEnd() && peek() != u'\n')
+                    advance();
             } else {
                 break;
             }
@@ -134,8 +138,8 @@ private:
         if (c == u'-' || c.isDigit()) {
             n.m_type = JsonNode::Type::Number;
             qsizetype start = m_pos;
-            while (!atEnd() && (peek().isDigit() || peek() == u'-' || peek() == u'+' || peek() == u'.' ||
-                                peek() == u'e' || peek() == u'E'))
+            while (!atEnd() && (peek().isDigit() || peek() == u'-' || peek() == u'+' ||
+                                peek() == u'.' || peek() == u'e' || peek() == u'E'))
                 advance();
             bool ok = false;
             n.m_number = m_text.mid(start, m_pos - start).toDouble(&ok);
@@ -150,7 +154,8 @@ private:
                                         std::tuple{u"null", JsonNode::Type::Null, false}}) {
             QString w = QString::fromUtf16(word);
             if (m_text.mid(m_pos, w.size()) == w) {
-                for (qsizetype i = 0; i < w.size(); ++i) advance();
+                for (qsizetype i = 0; i < w.size(); ++i)
+                    advance();
                 n.m_type = type;
                 n.m_bool = flag;
                 return n;
@@ -176,23 +181,42 @@ private:
                 QChar e = peek();
                 advance();
                 switch (e.unicode()) {
-                case u'"': out += u'"'; break;
-                case u'\\': out += u'\\'; break;
-                case u'/': out += u'/'; break;
-                case u'b': out += u'\b'; break;
-                case u'f': out += u'\f'; break;
-                case u'n': out += u'\n'; break;
-                case u'r': out += u'\r'; break;
-                case u't': out += u'\t'; break;
+                case u'"':
+                    out += u'"';
+                    break;
+                case u'\\':
+                    out += u'\\';
+                    break;
+                case u'/':
+                    out += u'/';
+                    break;
+                case u'b':
+                    out += u'\b';
+                    break;
+                case u'f':
+                    out += u'\f';
+                    break;
+                case u'n':
+                    out += u'\n';
+                    break;
+                case u'r':
+                    out += u'\r';
+                    break;
+                case u't':
+                    out += u'\t';
+                    break;
                 case u'u': {
                     bool ok = false;
                     uint code = m_text.mid(m_pos, 4).toUInt(&ok, 16);
-                    if (!ok || m_pos + 4 > m_text.size()) fail(QStringLiteral("malformed \\u escape"));
-                    for (int i = 0; i < 4; ++i) advance();
+                    if (!ok || m_pos + 4 > m_text.size())
+                        fail(QStringLiteral("malformed \\u escape"));
+                    for (int i = 0; i < 4; ++i)
+                        advance();
                     out += QChar(static_cast<char16_t>(code));
                     break;
                 }
-                default: fail(QStringLiteral("unknown escape '\\%1'").arg(e));
+                default:
+                    fail(QStringLiteral("unknown escape '\\%1'").arg(e));
                 }
                 continue;
             }
@@ -202,11 +226,14 @@ private:
     }
 };
 
-JsonNode parseJson(const QString& text, const QString& fileName) { return JsonReader(text, fileName).document(); }
+JsonNode parseJson(const QString& text, const QString& fileName) {
+    return JsonReader(text, fileName).document();
+}
 
 JsonNode readJsonFile(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw TemplateError(path, {}, QStringLiteral("cannot be read: %1").arg(f.errorString()));
+    if (!f.open(QIODevice::ReadOnly))
+        throw TemplateError(path, {}, QStringLiteral("cannot be read: %1").arg(f.errorString()));
     return parseJson(QString::fromUtf8(f.readAll()), path);
 }
 

@@ -1,9 +1,9 @@
 #include "layout.h"
 
+#include "text_block.h"
+
 #include <QFile>
 #include <map>
-
-#include "text_block.h"
 
 namespace zumraqa::reports {
 
@@ -33,24 +33,41 @@ struct PendingText {
 };
 
 struct PreparedBand {
-    std::vector<PageItem> items; // rects relative to the band
+    std::vector<PageItem> items;                              // rects relative to the band
     std::vector<std::pair<std::size_t, PendingText>> pending; // by index into items
     double height = 0;
 };
 
 class Layouter final : public EvaluationContext {
 public:
-    Layouter(const ReportTemplate& t, const ReportData& d, const LayoutOptions& o) : m_t(t), m_d(d), m_o(o) {
+    Layouter(const ReportTemplate& t, const ReportData& d, const LayoutOptions& o)
+        : m_t(t), m_d(d), m_o(o) {
         for (auto& b : t.bands) {
             switch (b.kind) {
-            case Band::Kind::ReportTitle: m_title = &b; break;
-            case Band::Kind::PageHeader: m_pageHeader = &b; break;
-            case Band::Kind::ColumnHeader: m_columnHeader = &b; break;
-            case Band::Kind::ColumnFooter: m_columnFooter = &b; break;
-            case Band::Kind::ReportSummary: m_summary = &b; break;
-            case Band::Kind::PageFooter: m_pageFooter = &b; break;
-            case Band::Kind::Page: m_pageBands.push_back(&b); break;
-            case Band::Kind::MasterData: m_masters.push_back(&b); break;
+            case Band::Kind::ReportTitle:
+                m_title = &b;
+                break;
+            case Band::Kind::PageHeader:
+                m_pageHeader = &b;
+                break;
+            case Band::Kind::ColumnHeader:
+                m_columnHeader = &b;
+                break;
+            case Band::Kind::ColumnFooter:
+                m_columnFooter = &b;
+                break;
+            case Band::Kind::ReportSummary:
+                m_summary = &b;
+                break;
+            case Band::Kind::PageFooter:
+                m_pageFooter = &b;
+                break;
+            case Band::Kind::Page:
+                m_pageBands.push_back(&b);
+                break;
+            case Band::Kind::MasterData:
+                m_masters.push_back(&b);
+                break;
             }
         }
         m_bandWidth = t.page.width - t.page.left - t.page.right;
@@ -63,9 +80,11 @@ public:
             collectSums(*b);
             if (!b->dataset.isEmpty()) total += masterSet(*b)->rowCount();
         }
-        for (auto* b : {m_title, m_pageHeader, m_columnHeader, m_columnFooter, m_summary, m_pageFooter})
+        for (auto* b :
+             {m_title, m_pageHeader, m_columnHeader, m_columnFooter, m_summary, m_pageFooter})
             if (b) collectSums(*b);
-        for (auto* b : m_pageBands) collectSums(*b);
+        for (auto* b : m_pageBands)
+            collectSums(*b);
 
         qsizetype done = 0;
         report(done, total);
@@ -135,8 +154,8 @@ private:
     const ReportData& m_d;
     const LayoutOptions& m_o;
     Document m_doc;
-    const Band *m_title = nullptr, *m_pageHeader = nullptr, *m_columnHeader = nullptr, *m_columnFooter = nullptr,
-               *m_summary = nullptr, *m_pageFooter = nullptr;
+    const Band *m_title = nullptr, *m_pageHeader = nullptr, *m_columnHeader = nullptr,
+               *m_columnFooter = nullptr, *m_summary = nullptr, *m_pageFooter = nullptr;
     std::vector<const Band*> m_pageBands, m_masters;
     double m_bandWidth = 0;
     double m_y = 0;
@@ -167,7 +186,8 @@ private:
         m_band = &b;
         m_object = nullptr;
         const ReportDataset* set = m_d.dataset(b.dataset);
-        if (!set) fail(QStringLiteral("no dataset named %1 for the band %2").arg(b.dataset, b.name));
+        if (!set)
+            fail(QStringLiteral("no dataset named %1 for the band %2").arg(b.dataset, b.name));
         m_band = nullptr;
         return set;
     }
@@ -183,7 +203,8 @@ private:
                 if (p.expr) visit(*p.expr);
             if (o.source) visit(*o.source);
         }
-        for (auto& c : b.children) collectSums(c);
+        for (auto& c : b.children)
+            collectSums(c);
     }
 
     QVariant evaluateIn(const Expr& e, const ReportObject* object) const {
@@ -257,10 +278,12 @@ private:
                 PendingText pending;
                 pending.object = &o;
                 item.text = objectText(o, &pending.parts);
-                bool isPending = std::any_of(pending.parts.begin(), pending.parts.end(),
-                                             [](const PendingPart& p) { return p.expr != nullptr; });
+                bool isPending =
+                    std::any_of(pending.parts.begin(), pending.parts.end(),
+                                [](const PendingPart& p) { return p.expr != nullptr; });
                 if (o.stretch == Stretch::Text) {
-                    double need = textHeightMm(item.text, o.font, o.wrap, o.direction, o.rect.width());
+                    double need =
+                        textHeightMm(item.text, o.font, o.wrap, o.direction, o.rect.width());
                     item.rect.setHeight(qMax(o.rect.height(), need));
                     if (b.grow) out.height = qMax(out.height, o.rect.top() + item.rect.height());
                 }
@@ -273,7 +296,9 @@ private:
                 item.lineStyle = o.lineStyle;
                 item.color = o.color;
                 break;
-            case ReportObject::Kind::Rect: item.kind = PageItem::Kind::Box; break;
+            case ReportObject::Kind::Rect:
+                item.kind = PageItem::Kind::Box;
+                break;
             case ReportObject::Kind::Picture: {
                 item.kind = PageItem::Kind::Picture;
                 item.keepAspect = o.keepAspect;
@@ -282,7 +307,8 @@ private:
                     item.image = fileImage(o.file);
                 } else {
                     QVariant v = evaluateIn(*o.source, &o);
-                    if (v.typeId() == QMetaType::QByteArray) item.image = QImage::fromData(v.toByteArray());
+                    if (v.typeId() == QMetaType::QByteArray)
+                        item.image = QImage::fromData(v.toByteArray());
                 }
                 break;
             }
@@ -290,8 +316,9 @@ private:
                 item.kind = PageItem::Kind::CheckBox;
                 item.color = o.color;
                 QVariant v = evaluateIn(*o.source, &o);
-                item.checked = v.typeId() == QMetaType::QString ? v.toString().compare(u"true", Qt::CaseInsensitive) == 0
-                                                                 : v.toDouble() != 0;
+                item.checked = v.typeId() == QMetaType::QString
+                                   ? v.toString().compare(u"true", Qt::CaseInsensitive) == 0
+                                   : v.toDouble() != 0;
                 break;
             }
             case ReportObject::Kind::Barcode: {
@@ -310,7 +337,8 @@ private:
             out.items.push_back(std::move(item));
         }
         m_object = nullptr;
-        for (auto& [index, o] : followBand) out.items[index].rect.setHeight(qMax(0.0, out.height - o->rect.top()));
+        for (auto& [index, o] : followBand)
+            out.items[index].rect.setHeight(qMax(0.0, out.height - o->rect.top()));
         if (hasBox) out.items.front().rect = QRectF(0, 0, m_bandWidth, out.height);
         m_band = nullptr;
         return out;
@@ -336,7 +364,8 @@ private:
 
     double footerHeight() const { return m_pageFooter ? m_pageFooter->height : 0; }
     double limit() const {
-        return m_t.page.height - m_t.page.bottom - footerHeight() - (m_columnFooter ? m_columnFooter->height : 0);
+        return m_t.page.height - m_t.page.bottom - footerHeight() -
+               (m_columnFooter ? m_columnFooter->height : 0);
     }
 
     void placeFixed(const Band& b) {
@@ -355,7 +384,8 @@ private:
         double h = prepared.height;
         put(std::move(prepared), m_t.page.left, m_y);
         m_y += h;
-        for (auto& child : b.children) place(child);
+        for (auto& child : b.children)
+            place(child);
     }
 
     void newPage() {
@@ -364,7 +394,8 @@ private:
         p.setup = m_t.page;
         m_doc.pages.push_back(std::move(p));
         m_y = m_t.page.top;
-        for (auto* b : m_pageBands) put(prepare(*b), m_t.page.left, m_t.page.top);
+        for (auto* b : m_pageBands)
+            put(prepare(*b), m_t.page.left, m_t.page.top);
         if (m_doc.pages.size() == 1 && m_title) placeFixed(*m_title);
         if (m_pageHeader) placeFixed(*m_pageHeader);
         if (m_columnHeader) placeFixed(*m_columnHeader);
@@ -384,7 +415,8 @@ private:
             m_resolvingPage = static_cast<int>(pending.page) + 1;
             QString text;
             for (auto& part : pending.parts)
-                text += part.expr ? formatValue(evaluateIn(*part.expr, pending.object), pending.object->format, m_t.formats)
+                text += part.expr ? formatValue(evaluateIn(*part.expr, pending.object),
+                                                pending.object->format, m_t.formats)
                                   : part.text;
             m_doc.pages[pending.page].items[pending.item].text = text;
         }
@@ -394,7 +426,8 @@ private:
 
 } // namespace
 
-Document layoutReport(const ReportTemplate& report, const ReportData& data, const LayoutOptions& options) {
+Document layoutReport(const ReportTemplate& report, const ReportData& data,
+                      const LayoutOptions& options) {
     return Layouter(report, data, options).run();
 }
 

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "barcode.h"
+#include "report_data.h"
+#include "report_template.h"
+
 #include <QDateTime>
 #include <QImage>
 #include <QLineF>
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include "barcode.h"
-#include "report_data.h"
-#include "report_template.h"
 
 namespace zumraqa::reports {
 
@@ -67,7 +67,8 @@ struct LayoutOptions {
 // longer fits, page headers and footers on every page, page numbers resolved at the end.
 // A template that names a dataset or field the data lacks throws TemplateError at the
 // object that names it.
-Document layoutReport(const ReportTemplate& report, const ReportData& data, const LayoutOptions& options = {});
+Document layoutReport(const ReportTemplate& report, const ReportData& data,
+                      const LayoutOptions& options = {});
 
 class LayoutCancelled : public std::runtime_error {
 public:

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QPainter>
-
 #include "layout.h"
+
+#include <QPainter>
 
 namespace zumraqa::reports {
 

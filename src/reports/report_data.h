@@ -19,7 +19,8 @@ namespace zumraqa::reports {
 class ReportDataset {
 public:
     ReportDataset() = default;
-    ReportDataset(QString name, QStringList fields) : m_name(std::move(name)), m_fields(std::move(fields)) {}
+    ReportDataset(QString name, QStringList fields)
+        : m_name(std::move(name)), m_fields(std::move(fields)) {}
 
     const QString& name() const { return m_name; }
     const QStringList& fields() const { return m_fields; }

@@ -1,16 +1,17 @@
 #include "report_output.h"
 
+#include "page_painter.h"
+
 #include <QFile>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <stdexcept>
 
-#include "page_painter.h"
-
 namespace zumraqa::reports {
 
-void paintDocument(QPagedPaintDevice& device, const Document& doc, const std::function<bool(int page)>& pageDone) {
+void paintDocument(QPagedPaintDevice& device, const Document& doc,
+                   const std::function<bool(int page)>& pageDone) {
     if (doc.pages.empty()) return;
     auto sizeOf = [](const Page& p) { return QPageSize(p.size, QPageSize::Millimeter); };
     device.setPageSize(sizeOf(doc.pages.front()));
@@ -35,7 +36,8 @@ void writePdf(const Document& doc, const QString& path) {
     {
         QFile probe(path);
         if (!probe.open(QIODevice::WriteOnly))
-            throw std::runtime_error(QStringLiteral("%1: %2").arg(path, probe.errorString()).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("%1: %2").arg(path, probe.errorString()).toStdString());
     }
     QPdfWriter writer(path);
     writer.setResolution(1200);
@@ -61,7 +63,8 @@ QStringList writePngs(const Document& doc, const QString& prefix, int dpi) {
     for (std::size_t i = 0; i < doc.pages.size(); ++i) {
         QString name = QStringLiteral("%1-%2.png").arg(prefix).arg(i + 1);
         if (!renderPage(doc.pages[i], dpi).save(name, "PNG"))
-            throw std::runtime_error(QStringLiteral("%1: cannot be written").arg(name).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("%1: cannot be written").arg(name).toStdString());
         names << name;
     }
     return names;

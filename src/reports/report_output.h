@@ -1,11 +1,11 @@
 #pragma once
 
+#include "layout.h"
+
 #include <QImage>
 #include <QPagedPaintDevice>
 #include <QString>
 #include <QStringList>
-
-#include "layout.h"
 
 namespace zumraqa::reports {
 

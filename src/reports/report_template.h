@@ -1,20 +1,21 @@
 #pragma once
 
+#include "display_format.h"
+#include "expression.h"
+#include "json_reader.h"
+
 #include <QColor>
 #include <QRectF>
 #include <QString>
 #include <memory>
 #include <vector>
 
-#include "display_format.h"
-#include "expression.h"
-#include "json_reader.h"
-
 namespace zumraqa::reports {
 
 struct FontSpec {
-    QString family = QStringLiteral("Arial"); // as the template names it; mapped to an installed twin
-    double size = 10;                          // points
+    QString family =
+        QStringLiteral("Arial"); // as the template names it; mapped to an installed twin
+    double size = 10;            // points
     bool bold = false;
     bool italic = false;
     bool underline = false;
@@ -26,7 +27,7 @@ enum class LineStyle { Solid, Dash, Dot };
 // Rules on the sides of a box.
 struct Frame {
     bool left = false, top = false, right = false, bottom = false;
-    double width = 1;  // points
+    double width = 1; // points
     QColor color = Qt::black;
     LineStyle style = LineStyle::Solid;
     bool any() const { return left || top || right || bottom; }
@@ -37,8 +38,9 @@ enum class GradientStyle { Horizontal, Vertical, HorizontalCenter, VerticalCente
 struct Fill {
     enum class Kind { None, Solid, Gradient };
     Kind kind = Kind::None;
-    QColor color;            // Solid
-    QColor start, end;       // Gradient: start at the edges (or left/top), end at the other side or the middle
+    QColor color; // Solid
+    QColor start,
+        end; // Gradient: start at the edges (or left/top), end at the other side or the middle
     GradientStyle style = GradientStyle::Horizontal;
 };
 
@@ -131,7 +133,8 @@ struct ReportTemplate {
 
 // Reads a template file; every mistake is a TemplateError naming the file, line and column.
 ReportTemplate loadTemplate(const QString& path);
-ReportTemplate parseTemplate(const QString& jsonText, const QString& fileName, const QString& directory);
+ReportTemplate parseTemplate(const QString& jsonText, const QString& fileName,
+                             const QString& directory);
 
 // Paper sizes by name, portrait, in mm; nullopt for an unknown name.
 std::optional<QSizeF> paperSize(const QString& name);

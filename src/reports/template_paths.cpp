@@ -10,10 +10,12 @@ QStringList templateDirectories() {
     QStringList dirs;
     QString env = qEnvironmentVariable("ZUMRAQA_TEMPLATES");
     if (!env.isEmpty()) dirs << env;
-    QString exe = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                               : QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    QString exe = QCoreApplication::instance()
+                      ? QCoreApplication::applicationDirPath()
+                      : QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
     if (!QCoreApplication::instance()) exe = QFileInfo(exe).absolutePath();
-    if (!exe.isEmpty()) dirs << QDir(exe).absoluteFilePath(QStringLiteral("../share/zumraqa/templates"));
+    if (!exe.isEmpty())
+        dirs << QDir(exe).absoluteFilePath(QStringLiteral("../share/zumraqa/templates"));
     dirs << QStringLiteral(ZUMRAQA_SOURCE_TEMPLATES);
     return dirs;
 }

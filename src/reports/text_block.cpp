@@ -1,10 +1,10 @@
 #include "text_block.h"
 
+#include "fonts.h"
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QTextOption>
-
-#include "fonts.h"
 
 namespace zumraqa::reports {
 namespace {
@@ -22,8 +22,8 @@ QPaintDevice* pointDevice() {
 
 } // namespace
 
-TextBlock layoutText(const QString& source, const FontSpec& font, HAlign align, bool wrap, TextDirection direction,
-                     double boxWidthMm) {
+TextBlock layoutText(const QString& source, const FontSpec& font, HAlign align, bool wrap,
+                     TextDirection direction, double boxWidthMm) {
     QString text = source;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QChar::LineSeparator);
     TextBlock block;
@@ -32,10 +32,18 @@ TextBlock layoutText(const QString& source, const FontSpec& font, HAlign align, 
     QTextOption option;
     Qt::Alignment a = Qt::AlignAbsolute;
     switch (align) {
-    case HAlign::Left: a |= Qt::AlignLeft; break;
-    case HAlign::Center: a = Qt::AlignHCenter; break;
-    case HAlign::Right: a |= Qt::AlignRight; break;
-    case HAlign::Justify: a = Qt::AlignJustify; break;
+    case HAlign::Left:
+        a |= Qt::AlignLeft;
+        break;
+    case HAlign::Center:
+        a = Qt::AlignHCenter;
+        break;
+    case HAlign::Right:
+        a |= Qt::AlignRight;
+        break;
+    case HAlign::Justify:
+        a = Qt::AlignJustify;
+        break;
     }
     option.setAlignment(a);
     option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
@@ -67,9 +75,11 @@ TextBlock layoutText(const QString& source, const FontSpec& font, HAlign align, 
     return block;
 }
 
-double textHeightMm(const QString& text, const FontSpec& font, bool wrap, TextDirection direction, double boxWidthMm) {
+double textHeightMm(const QString& text, const FontSpec& font, bool wrap, TextDirection direction,
+                    double boxWidthMm) {
     if (text.isEmpty()) return 0;
-    return layoutText(text, font, HAlign::Left, wrap, direction, boxWidthMm).height / kPointsPerMm + 2 * kTextPadY;
+    return layoutText(text, font, HAlign::Left, wrap, direction, boxWidthMm).height / kPointsPerMm +
+           2 * kTextPadY;
 }
 
 } // namespace zumraqa::reports

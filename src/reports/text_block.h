@@ -1,9 +1,9 @@
 #pragma once
 
+#include "report_template.h"
+
 #include <QTextLayout>
 #include <memory>
-
-#include "report_template.h"
 
 namespace zumraqa::reports {
 
@@ -20,10 +20,11 @@ struct TextBlock {
     double height = 0; // pt, all lines
 };
 
-TextBlock layoutText(const QString& text, const FontSpec& font, HAlign align, bool wrap, TextDirection direction,
-                     double boxWidthMm);
+TextBlock layoutText(const QString& text, const FontSpec& font, HAlign align, bool wrap,
+                     TextDirection direction, double boxWidthMm);
 
 // Height in mm a text needs in a box of that width, gaps included.
-double textHeightMm(const QString& text, const FontSpec& font, bool wrap, TextDirection direction, double boxWidthMm);
+double textHeightMm(const QString& text, const FontSpec& font, bool wrap, TextDirection direction,
+                    double boxWidthMm);
 
 } // namespace zumraqa::reports

@@ -1,11 +1,10 @@
 // Display formats and expressions as a text object prints them.
-#include <gtest/gtest.h>
-
-#include <QDate>
-
 #include "report_test_support.h"
 #include "reports/display_format.h"
 #include "reports/layout.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
 
 namespace zumraqa::reports {
 namespace {
@@ -42,7 +41,8 @@ TEST(DisplayFormat, ValuesPrintAsTheirFormatSays) {
     for (auto& c : cases) {
         SCOPED_TRACE(std::string(c.format) + " " + c.value.toString().toStdString());
         QString f = QString::fromUtf8(c.format);
-        DisplayFormat format = f.isEmpty() ? DisplayFormat{} : numberFormat(f).value_or(dateTimeFormat(f));
+        DisplayFormat format =
+            f.isEmpty() ? DisplayFormat{} : numberFormat(f).value_or(dateTimeFormat(f));
         EXPECT_EQ(formatValue(c.value, format, *c.settings), c.expected);
     }
 }
@@ -54,7 +54,8 @@ TEST(Expressions, EvaluateAgainstTheData) {
         const char* format;
         QString expected;
     } cases[] = {
-        {"Invoice :[frxlook.\"id\"]- [YearOf(<frxlook.\"dateTran\">)]", "", QStringLiteral("Invoice :15- 2026")},
+        {"Invoice :[frxlook.\"id\"]- [YearOf(<frxlook.\"dateTran\">)]", "",
+         QStringLiteral("Invoice :15- 2026")},
         {"[frxlook.\"Tot\"]", "%2.2n", QString()},
         {"[frxd_z.\"Price\"]", "%2.2n", QStringLiteral("1,234.50")},
         {"[frxd_z.\"price\"]", "", QStringLiteral("1234.5")},
@@ -68,12 +69,15 @@ TEST(Expressions, EvaluateAgainstTheData) {
     for (auto& c : cases) {
         if (!objects.isEmpty()) objects += u',';
         QString text = QString::fromUtf8(c.text).replace(u'"', QStringLiteral("\\\""));
-        objects += QStringLiteral(R"({"type": "text", "x": 0, "y": 0, "w": 100, "h": 5, "format": "%1", "text": "%2"})")
-                       .arg(QString::fromUtf8(c.format), text);
+        objects +=
+            QStringLiteral(
+                R"({"type": "text", "x": 0, "y": 0, "w": 100, "h": 5, "format": "%1", "text": "%2"})")
+                .arg(QString::fromUtf8(c.format), text);
     }
     ReportTemplate t = inlineTemplate(QStringLiteral(R"({"bands": [
         {"type": "masterData", "dataset": "frxd_z", "height": 5},
-        {"type": "reportSummary", "height": 5, "objects": [%1]}]})").arg(objects));
+        {"type": "reportSummary", "height": 5, "objects": [%1]}]})")
+                                          .arg(objects));
     ReportData data;
     data.add(invoiceHeader(15, QStringLiteral("2026-12-12"), QStringLiteral("علي")));
     data.add(invoiceLines(2));
@@ -85,7 +89,8 @@ TEST(Expressions, EvaluateAgainstTheData) {
     for (auto& item : doc.pages[0].items)
         if (item.kind == PageItem::Kind::Text) texts << item.text;
     ASSERT_EQ(texts.size(), static_cast<qsizetype>(std::size(cases)));
-    for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(texts[static_cast<qsizetype>(i)], cases[i].expected) << cases[i].text;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(texts[static_cast<qsizetype>(i)], cases[i].expected) << cases[i].text;
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // Report datasets over the data module's own datasets, on a real database.
-#include <gtest/gtest.h>
-
 #include "report_test_support.h"
 #include "reports/layout.h"
 #include "support/test_support.h"
+
+#include <gtest/gtest.h>
 
 namespace zumraqa::reports {
 namespace {
@@ -12,10 +12,14 @@ TEST(ReportData, DataModuleDatasetsPrintUnderTheirPublishedNames) {
     zumraqa::test::TestDatabase db;
     auto conn = db.connect();
     zumraqa::test::exec(*conn, "delete from infoCompany");
-    zumraqa::test::exec(*conn, "insert into infoCompany (CompanyName, Address, Telephone) values (:n, :a, :t)",
-                        {{"n", data::Value("شركة النور")}, {"a", data::Value("مصراتة")}, {"t", data::Value("091 555")}});
+    zumraqa::test::exec(
+        *conn, "insert into infoCompany (CompanyName, Address, Telephone) values (:n, :a, :t)",
+        {{"n", data::Value("شركة النور")},
+         {"a", data::Value("مصراتة")},
+         {"t", data::Value("091 555")}});
     for (int i = 0; i < 5; ++i)
-        zumraqa::test::addItem(*conn, "70" + std::to_string(i), "صنف " + std::to_string(i), 2.5 * (i + 1));
+        zumraqa::test::addItem(*conn, "70" + std::to_string(i), "صنف " + std::to_string(i),
+                               2.5 * (i + 1));
     auto dm = db.dataModule();
     dm->infoCompany->refresh();
     dm->iTEMS->refresh();

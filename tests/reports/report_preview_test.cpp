@@ -1,14 +1,13 @@
 // The preview window, offscreen: navigation, zoom, finding, page setup, printing and export.
-#include <gtest/gtest.h>
+#include "report_test_support.h"
+#include "reports/ui/report_preview.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QPrinter>
 #include <QSpinBox>
 #include <QTest>
-
-#include "report_test_support.h"
-#include "reports/ui/report_preview.h"
+#include <gtest/gtest.h>
 
 namespace zumraqa::reports {
 namespace {
@@ -18,7 +17,8 @@ using namespace test;
 ReportData hundredLineInvoice() {
     ReportData data;
     data.add(companyRow());
-    data.add(invoiceHeader(15, QStringLiteral("2026-12-12"), QStringLiteral("مصحة الشفاء Al Shifa")));
+    data.add(
+        invoiceHeader(15, QStringLiteral("2026-12-12"), QStringLiteral("مصحة الشفاء Al Shifa")));
     data.add(invoiceLines(100));
     data.add(logoRow(0, 320.5));
     return data;
@@ -31,12 +31,14 @@ void trigger(QWidget& w, const char* name) {
 }
 
 TEST(ReportPreview, NavigatesFindsAndShowsThePagesItPrints) {
-    ReportPreview preview(shippedTemplate(QStringLiteral("sales/invoice_a5")), hundredLineInvoice());
+    ReportPreview preview(shippedTemplate(QStringLiteral("sales/invoice_a5")),
+                          hundredLineInvoice());
     preview.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
     const int pages = preview.pageCount();
     ASSERT_GE(pages, 4);
-    EXPECT_EQ(preview.findChild<QLabel*>(QStringLiteral("PageCount"))->text().trimmed(), QStringLiteral("/ %1").arg(pages));
+    EXPECT_EQ(preview.findChild<QLabel*>(QStringLiteral("PageCount"))->text().trimmed(),
+              QStringLiteral("/ %1").arg(pages));
 
     trigger(preview, "actionNextPage");
     EXPECT_EQ(preview.currentPage(), 1);
@@ -46,7 +48,8 @@ TEST(ReportPreview, NavigatesFindsAndShowsThePagesItPrints) {
     trigger(preview, "actionFirstPage");
     EXPECT_EQ(preview.currentPage(), 0);
 
-    // The summary's total is on the last page only; Arabic is found whatever its presentation forms.
+    // The summary's total is on the last page only; Arabic is found whatever its presentation
+    // forms.
     EXPECT_TRUE(preview.findNext(QStringLiteral(" Total")));
     EXPECT_EQ(preview.currentPage(), pages - 1);
     EXPECT_FALSE(preview.foundRect().isEmpty());
@@ -61,10 +64,11 @@ TEST(ReportPreview, NavigatesFindsAndShowsThePagesItPrints) {
 }
 
 TEST(ReportPreview, PageSetupLaysTheReportOutAgain) {
-    ReportPreview preview(shippedTemplate(QStringLiteral("sales/invoice_a5")), hundredLineInvoice());
+    ReportPreview preview(shippedTemplate(QStringLiteral("sales/invoice_a5")),
+                          hundredLineInvoice());
     const int a5Pages = preview.pageCount();
-    preview.applyPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 5, 5),
-                                        QPageLayout::Millimeter));
+    preview.applyPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                        QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter));
     ASSERT_FALSE(preview.document().pages.empty());
     EXPECT_NEAR(preview.document().pages[0].size.width(), 210, 0.5);
     EXPECT_NEAR(preview.document().pages[0].size.height(), 297, 0.5);
@@ -72,7 +76,8 @@ TEST(ReportPreview, PageSetupLaysTheReportOutAgain) {
 }
 
 TEST(ReportPreview, PrintsAndExportsWhatItShows) {
-    ReportPreview preview(shippedTemplate(QStringLiteral("sales/invoice_a5")), hundredLineInvoice());
+    ReportPreview preview(shippedTemplate(QStringLiteral("sales/invoice_a5")),
+                          hundredLineInvoice());
     QString dir = tempDir();
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);

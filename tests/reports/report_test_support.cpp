@@ -5,6 +5,9 @@
 #ifdef ZUMRAQA_REPORT_UI_TESTS
 #include <QApplication>
 #endif
+#include "reports/fonts.h"
+#include "reports/template_paths.h"
+
 #include <QBuffer>
 #include <QDate>
 #include <QDir>
@@ -15,9 +18,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
-
-#include "reports/fonts.h"
-#include "reports/template_paths.h"
 
 namespace zumraqa::reports::test {
 namespace {
@@ -37,7 +37,9 @@ public:
 #endif
         installFontSubstitutions();
     }
-    void TearDown() override { m_app.reset(); }
+    void TearDown() override {
+        m_app.reset();
+    }
 
 private:
     std::unique_ptr<QCoreApplication> m_app;
@@ -75,17 +77,22 @@ QString tempDir() {
     return dirs.back()->path();
 }
 
-QString nfkc(const QString& s) { return s.normalized(QString::NormalizationForm_KC); }
+QString nfkc(const QString& s) {
+    return s.normalized(QString::NormalizationForm_KC);
+}
 
 // pdftotext marks right-to-left runs with bidi embedding controls; they are not text.
 QString withoutBidiControls(QString s) {
-    static const QRegularExpression controls(QStringLiteral(u"[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
+    static const QRegularExpression controls(
+        QStringLiteral(u"[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
     return s.remove(controls);
 }
 
 QString pdfText(const QString& pdf, int page) {
     QStringList args = {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8")};
-    if (page > 0) args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+    if (page > 0)
+        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
+             << QString::number(page);
     args << pdf << QStringLiteral("-");
     return nfkc(withoutBidiControls(run(QStringLiteral("pdftotext"), args)));
 }
@@ -100,7 +107,8 @@ QStringList pdfFonts(const QString& pdf) {
     QStringList fonts;
     const QStringList lines = run(QStringLiteral("pdffonts"), {pdf}).split(u'\n');
     for (qsizetype i = 2; i < lines.size(); ++i)
-        if (!lines[i].trimmed().isEmpty()) fonts << lines[i].section(u' ', 0, 0, QString::SectionSkipEmpty);
+        if (!lines[i].trimmed().isEmpty())
+            fonts << lines[i].section(u' ', 0, 0, QString::SectionSkipEmpty);
     return fonts;
 }
 
@@ -124,38 +132,42 @@ ReportDataset companyRow(const QString& name) {
     p.setFont(f);
     p.drawText(logo.rect(), Qt::AlignCenter, QStringLiteral("zumraqa"));
     p.end();
-    ReportDataset ds(QStringLiteral("frxDBinfoCompany"), {QStringLiteral("الشركة"), QStringLiteral("العنوان"),
-                                                          QStringLiteral("الهاتف"), QStringLiteral("Logo")});
-    ds.appendRow({name, QStringLiteral("شارع عمر المختار، طرابلس - ليبيا"), QStringLiteral("+218 21 444 5566"),
-                  png(logo)});
+    ReportDataset ds(QStringLiteral("frxDBinfoCompany"),
+                     {QStringLiteral("الشركة"), QStringLiteral("العنوان"), QStringLiteral("الهاتف"),
+                      QStringLiteral("Logo")});
+    ds.appendRow({name, QStringLiteral("شارع عمر المختار، طرابلس - ليبيا"),
+                  QStringLiteral("+218 21 444 5566"), png(logo)});
     return ds;
 }
 
 ReportDataset invoiceHeader(int id, const QString& date, const QString& customer) {
-    ReportDataset ds(QStringLiteral("frxlook"), {QStringLiteral("id"), QStringLiteral("dateTran"), QStringLiteral("NameSt"),
-                                                 QStringLiteral("Tot")});
+    ReportDataset ds(QStringLiteral("frxlook"), {QStringLiteral("id"), QStringLiteral("dateTran"),
+                                                 QStringLiteral("NameSt"), QStringLiteral("Tot")});
     ds.appendRow({qlonglong{id}, QDate::fromString(date, Qt::ISODate), customer, QVariant()});
     return ds;
 }
 
 ReportDataset invoiceLines(int count) {
     ReportDataset ds(QStringLiteral("frxd_z"),
-                     {QStringLiteral("items"), QStringLiteral("Price"), QStringLiteral("Qty"), QStringLiteral("Amount"),
-                      QStringLiteral("Date_Delivered"), QStringLiteral("Lookup_lab"), QStringLiteral("notes")});
-    const QStringList names = {QStringLiteral("شاش طبي"), QStringLiteral("Gloves L"), QStringLiteral("قفازات طبية"),
-                               QStringLiteral("Syringe 5ml")};
+                     {QStringLiteral("items"), QStringLiteral("Price"), QStringLiteral("Qty"),
+                      QStringLiteral("Amount"), QStringLiteral("Date_Delivered"),
+                      QStringLiteral("Lookup_lab"), QStringLiteral("notes")});
+    const QStringList names = {QStringLiteral("شاش طبي"), QStringLiteral("Gloves L"),
+                               QStringLiteral("قفازات طبية"), QStringLiteral("Syringe 5ml")};
     for (int i = 0; i < count; ++i) {
         double price = 1234.5 + i;
         double qty = 1 + i % 3;
-        ds.appendRow({names[i % names.size()], price, qlonglong(qty), price * qty, QDate(2026, 12, 20),
-                      QStringLiteral("مختبر النور"), i % 5 == 0 ? QStringLiteral("عاجل urgent") : QString()});
+        ds.appendRow({names[i % names.size()], price, qlonglong(qty), price * qty,
+                      QDate(2026, 12, 20), QStringLiteral("مختبر النور"),
+                      i % 5 == 0 ? QStringLiteral("عاجل urgent") : QString()});
     }
     return ds;
 }
 
 ReportDataset logoRow(double balance, double balanceNow) {
-    ReportDataset ds(QStringLiteral("FLOGO"), {QStringLiteral("LOGO"), QStringLiteral("Balance"), QStringLiteral("outBal"),
-                                               QStringLiteral("Balance_now"), QStringLiteral("outBal_now")});
+    ReportDataset ds(QStringLiteral("FLOGO"),
+                     {QStringLiteral("LOGO"), QStringLiteral("Balance"), QStringLiteral("outBal"),
+                      QStringLiteral("Balance_now"), QStringLiteral("outBal_now")});
     // A stand-in for the invoice's QR picture: one pixel per module, as the sales screen stores it.
     QImage qr(29, 29, QImage::Format_RGB32);
     qr.fill(Qt::white);
@@ -170,12 +182,14 @@ ReportDataset logoRow(double balance, double balanceNow) {
 }
 
 ReportDataset items(int count) {
-    ReportDataset ds(QStringLiteral("frxDBitems"), {QStringLiteral("ID_ITEM"), QStringLiteral("ITEM"),
-                                                    QStringLiteral("PRICE_ONE"), QStringLiteral("Rate")});
-    const QStringList names = {QStringLiteral("زيت محرك 5W-30"), QStringLiteral("فلتر زيت"), QStringLiteral("Brake pads"),
-                               QStringLiteral("شمعات احتراق NGK")};
+    ReportDataset ds(QStringLiteral("frxDBitems"),
+                     {QStringLiteral("ID_ITEM"), QStringLiteral("ITEM"),
+                      QStringLiteral("PRICE_ONE"), QStringLiteral("Rate")});
+    const QStringList names = {QStringLiteral("زيت محرك 5W-30"), QStringLiteral("فلتر زيت"),
+                               QStringLiteral("Brake pads"), QStringLiteral("شمعات احتراق NGK")};
     for (int i = 0; i < count; ++i)
-        ds.appendRow({QStringLiteral("62%1").arg(100000 + i), names[i % names.size()], 12.5 + i, 10.25 + i});
+        ds.appendRow(
+            {QStringLiteral("62%1").arg(100000 + i), names[i % names.size()], 12.5 + i, 10.25 + i});
     return ds;
 }
 

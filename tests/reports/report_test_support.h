@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
-
 #include "reports/report_data.h"
 #include "reports/report_template.h"
+
+#include <QString>
+#include <QStringList>
 
 namespace zumraqa::reports::test {
 

@@ -1,5 +1,8 @@
 #include "report_preview.h"
 
+#include "reports/page_painter.h"
+#include "reports/report_output.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -19,9 +22,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "reports/page_painter.h"
-#include "reports/report_output.h"
-
 namespace zumraqa::reports {
 
 // Draws the current page through the one page painter, scaled to the zoom.
@@ -37,7 +37,8 @@ public:
         const auto& doc = m_preview->document();
         if (doc.pages.empty()) return {};
         QSizeF mm = doc.pages[static_cast<std::size_t>(m_preview->currentPage())].size;
-        return QSizeF(mm.width() / 25.4 * logicalDpiX(), mm.height() / 25.4 * logicalDpiY()) * m_preview->zoom();
+        return QSizeF(mm.width() / 25.4 * logicalDpiX(), mm.height() / 25.4 * logicalDpiY()) *
+               m_preview->zoom();
     }
 
     void refit() {
@@ -57,9 +58,10 @@ protected:
         paintPage(painter, page, target);
         QRectF found = m_preview->foundRect();
         if (!found.isEmpty()) {
-            double sx = target.width() / page.size.width(), sy = target.height() / page.size.height();
-            QRectF r(target.left() + found.left() * sx, target.top() + found.top() * sy, found.width() * sx,
-                     found.height() * sy);
+            double sx = target.width() / page.size.width(),
+                   sy = target.height() / page.size.height();
+            QRectF r(target.left() + found.left() * sx, target.top() + found.top() * sy,
+                     found.width() * sx, found.height() * sy);
             painter.fillRect(r, QColor(255, 220, 0, 90));
             painter.setPen(QPen(QColor(230, 120, 0), 2));
             painter.drawRect(r);
@@ -101,8 +103,10 @@ void ReportPreview::build() {
     action(QStringLiteral("actionExportPdf"), tr("PDF"), &ReportPreview::exportPdfWithDialog);
     action(QStringLiteral("actionExportPng"), tr("PNG"), &ReportPreview::exportPngWithDialog);
     bar->addSeparator();
-    m_first = action(QStringLiteral("actionFirstPage"), QStringLiteral("|<"), [this] { setCurrentPage(0); });
-    m_prior = action(QStringLiteral("actionPriorPage"), QStringLiteral("<"), [this] { setCurrentPage(m_page - 1); });
+    m_first = action(QStringLiteral("actionFirstPage"), QStringLiteral("|<"),
+                     [this] { setCurrentPage(0); });
+    m_prior = action(QStringLiteral("actionPriorPage"), QStringLiteral("<"),
+                     [this] { setCurrentPage(m_page - 1); });
     m_pageBox = new QSpinBox(bar);
     m_pageBox->setObjectName(QStringLiteral("PageNumber"));
     m_pageBox->setMinimum(1);
@@ -111,20 +115,26 @@ void ReportPreview::build() {
     m_pageCount = new QLabel(bar);
     m_pageCount->setObjectName(QStringLiteral("PageCount"));
     bar->addWidget(m_pageCount);
-    m_next = action(QStringLiteral("actionNextPage"), QStringLiteral(">"), [this] { setCurrentPage(m_page + 1); });
-    m_last = action(QStringLiteral("actionLastPage"), QStringLiteral(">|"), [this] { setCurrentPage(pageCount() - 1); });
+    m_next = action(QStringLiteral("actionNextPage"), QStringLiteral(">"),
+                    [this] { setCurrentPage(m_page + 1); });
+    m_last = action(QStringLiteral("actionLastPage"), QStringLiteral(">|"),
+                    [this] { setCurrentPage(pageCount() - 1); });
     bar->addSeparator();
     m_zoomBox = new QComboBox(bar);
     m_zoomBox->setObjectName(QStringLiteral("Zoom"));
     m_zoomBox->addItem(tr("Page width"), -1);
     m_zoomBox->addItem(tr("Whole page"), -2);
-    for (int z : {50, 75, 100, 150, 200}) m_zoomBox->addItem(QStringLiteral("%1%").arg(z), z);
+    for (int z : {50, 75, 100, 150, 200})
+        m_zoomBox->addItem(QStringLiteral("%1%").arg(z), z);
     m_zoomBox->setCurrentIndex(4);
     connect(m_zoomBox, &QComboBox::activated, this, [this](int index) {
         int z = m_zoomBox->itemData(index).toInt();
-        if (z == -1) fitWidth();
-        else if (z == -2) fitPage();
-        else setZoom(z / 100.0);
+        if (z == -1)
+            fitWidth();
+        else if (z == -2)
+            fitPage();
+        else
+            setZoom(z / 100.0);
     });
     bar->addWidget(m_zoomBox);
     bar->addSeparator();
@@ -207,7 +217,8 @@ void ReportPreview::fitWidth() {
 void ReportPreview::fitPage() {
     if (pageCount() == 0) return;
     QSizeF page = m_view->pageSizePx() / m_zoom;
-    setZoom(qMin((m_scroll->viewport()->width() - 30) / page.width(), (m_scroll->viewport()->height() - 30) / page.height()));
+    setZoom(qMin((m_scroll->viewport()->width() - 30) / page.width(),
+                 (m_scroll->viewport()->height() - 30) / page.height()));
 }
 
 bool ReportPreview::findNext(const QString& text) {
@@ -219,17 +230,22 @@ bool ReportPreview::findNext(const QString& text) {
     for (int step = 0; step <= pages; ++step) {
         int p = (startPage + step) % pages;
         const auto& items = m_doc.pages[static_cast<std::size_t>(p)].items;
-        for (std::size_t i = step == 0 ? static_cast<std::size_t>(startItem) : 0; i < items.size(); ++i) {
+        for (std::size_t i = step == 0 ? static_cast<std::size_t>(startItem) : 0; i < items.size();
+             ++i) {
             const PageItem& item = items[i];
             if (item.kind != PageItem::Kind::Text) continue;
-            if (!item.text.normalized(QString::NormalizationForm_KC).contains(needle, Qt::CaseInsensitive)) continue;
+            if (!item.text.normalized(QString::NormalizationForm_KC)
+                     .contains(needle, Qt::CaseInsensitive))
+                continue;
             m_foundPage = p;
             m_foundItem = static_cast<int>(i);
             if (p != m_page) setCurrentPage(p);
             m_view->update();
             QRectF r = foundRect();
-            double scale = m_view->pageSizePx().height() / m_doc.pages[static_cast<std::size_t>(p)].size.height();
-            m_scroll->ensureVisible(qRound(r.center().x() * scale), qRound(r.center().y() * scale), 50, 80);
+            double scale = m_view->pageSizePx().height() /
+                           m_doc.pages[static_cast<std::size_t>(p)].size.height();
+            m_scroll->ensureVisible(qRound(r.center().x() * scale), qRound(r.center().y() * scale),
+                                    50, 80);
             return true;
         }
     }
@@ -240,12 +256,15 @@ bool ReportPreview::findNext(const QString& text) {
 
 QRectF ReportPreview::foundRect() const {
     if (m_foundPage != m_page || m_foundPage < 0) return {};
-    return m_doc.pages[static_cast<std::size_t>(m_foundPage)].items[static_cast<std::size_t>(m_foundItem)].rect;
+    return m_doc.pages[static_cast<std::size_t>(m_foundPage)]
+        .items[static_cast<std::size_t>(m_foundItem)]
+        .rect;
 }
 
 void ReportPreview::findFromBox() {
     if (!findNext(m_findBox->text()))
-        QMessageBox::information(this, windowTitle(), tr("\"%1\" is not in the report.").arg(m_findBox->text()));
+        QMessageBox::information(this, windowTitle(),
+                                 tr("\"%1\" is not in the report.").arg(m_findBox->text()));
 }
 
 QPageLayout ReportPreview::pageLayout() const {
@@ -260,7 +279,9 @@ void ReportPreview::applyPageLayout(const QPageLayout& layout) {
     PageSetup& p = m_template.page;
     QRectF full = layout.fullRect(QPageLayout::Millimeter);
     QMarginsF margins = layout.margins(QPageLayout::Millimeter);
-    if (full.width() <= margins.left() + margins.right() || full.height() <= margins.top() + margins.bottom()) return;
+    if (full.width() <= margins.left() + margins.right() ||
+        full.height() <= margins.top() + margins.bottom())
+        return;
     p.landscape = layout.orientation() == QPageLayout::Landscape;
     p.width = full.width();
     p.height = full.height();
@@ -271,9 +292,13 @@ void ReportPreview::applyPageLayout(const QPageLayout& layout) {
     relayout();
 }
 
-void ReportPreview::exportPdf(const QString& path) { writePdf(m_doc, path); }
+void ReportPreview::exportPdf(const QString& path) {
+    writePdf(m_doc, path);
+}
 
-QStringList ReportPreview::exportPngs(const QString& prefix, int dpi) { return writePngs(m_doc, prefix, dpi); }
+QStringList ReportPreview::exportPngs(const QString& prefix, int dpi) {
+    return writePngs(m_doc, prefix, dpi);
+}
 
 void ReportPreview::print(QPrinter& printer) {
     printer.setFullPage(true);
@@ -298,8 +323,8 @@ void ReportPreview::pageSetup() {
 }
 
 void ReportPreview::exportPdfWithDialog() {
-    QString path = QFileDialog::getSaveFileName(this, tr("Export to PDF"), m_template.name + QStringLiteral(".pdf"),
-                                                tr("PDF (*.pdf)"));
+    QString path = QFileDialog::getSaveFileName(
+        this, tr("Export to PDF"), m_template.name + QStringLiteral(".pdf"), tr("PDF (*.pdf)"));
     if (path.isEmpty()) return;
     try {
         exportPdf(path);
@@ -309,8 +334,9 @@ void ReportPreview::exportPdfWithDialog() {
 }
 
 void ReportPreview::exportPngWithDialog() {
-    QString path = QFileDialog::getSaveFileName(this, tr("Export pages to PNG"), m_template.name + QStringLiteral(".png"),
-                                                tr("PNG (*.png)"));
+    QString path =
+        QFileDialog::getSaveFileName(this, tr("Export pages to PNG"),
+                                     m_template.name + QStringLiteral(".png"), tr("PNG (*.png)"));
     if (path.isEmpty()) return;
     if (path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) path.chop(4);
     try {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QDialog>
-#include <QPageLayout>
-
 #include "reports/layout.h"
 #include "reports/report_data.h"
 #include "reports/report_template.h"
+
+#include <QDialog>
+#include <QPageLayout>
 
 class QAction;
 class QComboBox;
