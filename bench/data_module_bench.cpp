@@ -17,6 +17,7 @@ namespace {
 using data::Connection;
 using data::Dataset;
 using data::DataModule;
+using data::TableDataset;
 using data::Value;
 
 constexpr int kMoveRows = 1000;
@@ -182,28 +183,27 @@ void readThrough(benchmark::State& state, const std::string& sql) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 
-// The lines of every invoice (their master stays closed, so nothing restricts them).
-void salesLines(benchmark::State& state) {
-    DataModule dm(openDatabase());
-    moveThrough(state, *dm.ABSTable2_d_z, {"Lookup_item", "Lookup_Unit", "Lookup_id_item"});
-}
+// Walks through the latest rows of a dataset with its lookups, and the join that reads the
+// same values. A detail's master stays closed, so nothing restricts it.
+struct Walk {
+    const char* name;
+    TableDataset* DataModule::*dataset;
+    std::vector<std::string> lookups;
+    std::string sql;
+};
 
-void salesLinesBare(benchmark::State& state) {
-    readThrough(state, "SELECT d.*, i.ITEM, u.unit, i.ID_ITEM FROM d_z d "
-                       "LEFT JOIN ITEMS i ON i.ID = d.id_item LEFT JOIN Unit_Item u ON u.id = d.ID_uNIT "
-                       "ORDER BY d.id_m DESC, d.id DESC LIMIT " + std::to_string(kMoveRows));
-}
-
-void salesHeaders(benchmark::State& state) {
-    DataModule dm(openDatabase());
-    moveThrough(state, *dm.ABSTable1_Looksys, {"Lookup_type_pay", "Lookup_User", "Lookup_Retail"});
-}
-
-void salesHeadersBare(benchmark::State& state) {
-    readThrough(state, "SELECT L.*, t.Type_Pay, u.UserName, y.YEAR_STUDY FROM Looksys L "
-                       "LEFT JOIN Type_Pay t ON t.id = L.idDisplay LEFT JOIN users u ON u.id = L.user_id "
-                       "LEFT JOIN YEAR_DIPLOMA y ON y.ID = L.id_master ORDER BY L.id DESC LIMIT " +
-                           std::to_string(kMoveRows));
+const std::vector<Walk>& walks() {
+    static const std::vector<Walk> list = {
+        {"SalesLines1000", &DataModule::ABSTable2_d_z, {"Lookup_item", "Lookup_Unit", "Lookup_id_item"},
+         "SELECT d.*, i.ITEM, u.unit, i.ID_ITEM FROM d_z d "
+         "LEFT JOIN ITEMS i ON i.ID = d.id_item LEFT JOIN Unit_Item u ON u.id = d.ID_uNIT "
+         "ORDER BY d.id_m DESC, d.id DESC LIMIT " + std::to_string(kMoveRows)},
+        {"SalesHeaders1000", &DataModule::ABSTable1_Looksys, {"Lookup_type_pay", "Lookup_User", "Lookup_Retail"},
+         "SELECT L.*, t.Type_Pay, u.UserName, y.YEAR_STUDY FROM Looksys L "
+         "LEFT JOIN Type_Pay t ON t.id = L.idDisplay LEFT JOIN users u ON u.id = L.user_id "
+         "LEFT JOIN YEAR_DIPLOMA y ON y.ID = L.id_master ORDER BY L.id DESC LIMIT " + std::to_string(kMoveRows)},
+    };
+    return list;
 }
 
 // --- An item by its code ------------------------------------------------------------------
@@ -288,15 +288,20 @@ void registerDataModuleBenchmarks() {
         {"OpenDM/bare_sql", openDataModuleBare},
         {"SalesHeadersLast/dataset", salesHeadersLast},
         {"SalesHeadersLast/bare_sql", salesHeadersLastBare},
-        {"SalesLines1000/dataset", salesLines},
-        {"SalesLines1000/bare_sql", salesLinesBare},
-        {"SalesHeaders1000/dataset", salesHeaders},
-        {"SalesHeaders1000/bare_sql", salesHeadersBare},
         {"ItemByCode/iTEMS_locate", itemLocate},
         {"ItemByCode/find_barcode", itemFindBarcode},
         {"ItemByCode/bare_sql", itemByCodeBare},
     };
     for (auto [name, fn] : timed) RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (const Walk& w : walks()) {
+        RegisterBenchmark((std::string(w.name) + "/dataset").c_str(), [&w](benchmark::State& state) {
+            DataModule dm(openDatabase());
+            moveThrough(state, *(dm.*w.dataset), w.lookups);
+        })->Unit(benchmark::kMillisecond)->UseRealTime();
+        RegisterBenchmark((std::string(w.name) + "/bare_sql").c_str(), [&w](benchmark::State& state) {
+            readThrough(state, w.sql);
+        })->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
 }
 
 } // namespace zumraqa::bench
