@@ -51,6 +51,7 @@ public:
     void datasetChanged(Dataset&, DatasetEvent ev) override {
         if (ev == DatasetEvent::FieldChanged) return;
         if (ev == DatasetEvent::StateChanged) return;
+        if (ev == DatasetEvent::UpdateRecord) return;
         m_detail.masterChanged();
     }
 
@@ -482,6 +483,7 @@ void Dataset::post() {
     requireActive("post");
     if (m_state != DatasetState::Edit && m_state != DatasetState::Insert)
         throw DatasetError(m_name + ": Dataset not in edit or insert mode");
+    notify(DatasetEvent::UpdateRecord);
     if (beforePost) beforePost(*this);
     if (m_state == DatasetState::Insert) doInsert(m_buffer);
     else doUpdate(m_original, m_buffer);

@@ -39,7 +39,8 @@ struct FieldDef {
     std::string lookupResultField;
 };
 
-enum class DatasetEvent { Opened, Closed, Scrolled, StateChanged, FieldChanged, DataChanged };
+// UpdateRecord comes at the start of a post: bound controls store what is still being typed.
+enum class DatasetEvent { Opened, Closed, Scrolled, StateChanged, FieldChanged, DataChanged, UpdateRecord };
 
 class DatasetObserver {
 public:

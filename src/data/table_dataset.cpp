@@ -425,6 +425,8 @@ void TableDataset::doUpdate(const Row& original, const Row& row) {
     if (auto fresh = rowByKey(row[m_keyCol], false)) {
         if (m_pos >= 0 && m_pos < static_cast<int>(m_page.size())) m_page[m_pos] = std::move(*fresh);
     }
+    // Rows read by position hold the old values (and the order may have changed).
+    invalidateCaches();
 }
 
 void TableDataset::doDelete(const Row& row) {

@@ -1,0 +1,107 @@
+#include "conversions.h"
+
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QStyle>
+
+namespace zumraqa::ui {
+
+using data::FieldType;
+
+bool isNumeric(FieldType t) {
+    switch (t) {
+    case FieldType::AutoInc:
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+    case FieldType::Amount:
+    case FieldType::Float: return true;
+    default: return false;
+    }
+}
+
+namespace {
+
+bool isInteger(FieldType t) { return t == FieldType::AutoInc || t == FieldType::Integer || t == FieldType::SmallInt; }
+
+// "#,##0.00" -> 2 decimals with grouping; "0.###" -> up to 3 decimals.
+QString formatNumber(double d, const QString& format) {
+    const int dot = format.indexOf(u'.');
+    const QString decimals = dot < 0 ? QString() : format.mid(dot + 1);
+    const int fixed = int(decimals.count(u'0'));
+    const int optional = int(decimals.count(u'#'));
+    QString out = QString::number(d, 'f', fixed + optional);
+    if (optional > 0 && out.contains(u'.')) {
+        int end = int(out.size());
+        while (end > 0 && out.size() - end < optional && out[end - 1] == u'0') --end;
+        out.truncate(end);
+        if (out.endsWith(u'.')) out.chop(1);
+    }
+    if (format.left(dot < 0 ? format.size() : dot).contains(u',')) {
+        const int sign = out.startsWith(u'-') ? 1 : 0;
+        int point = int(out.indexOf(u'.'));
+        if (point < 0) point = int(out.size());
+        for (int i = point - 3; i > sign; i -= 3) out.insert(i, u',');
+    }
+    return out;
+}
+
+} // namespace
+
+QString displayText(const data::FieldDef& field, const data::Value& v) {
+    if (v.isNull() || v.isBlob()) return {};
+    if (!field.displayFormat.empty() && isNumeric(field.type) && (v.isInt() || v.isReal()))
+        return formatNumber(v.toDouble(), qs(field.displayFormat));
+    return qs(v.toString());
+}
+
+QString editText(const data::Value& v) { return v.isBlob() ? QString() : qs(v.toString()); }
+
+data::Value valueFromText(const data::FieldDef& field, const QString& text) {
+    if (text.isEmpty()) return {};
+    if (!isNumeric(field.type)) return data::Value(str(text));
+    QString ascii = text.trimmed();
+    for (QChar& c : ascii) {
+        const char16_t u = c.unicode();
+        if (u >= 0x0660 && u <= 0x0669) c = QChar(u'0' + (u - 0x0660));
+        else if (u >= 0x06F0 && u <= 0x06F9) c = QChar(u'0' + (u - 0x06F0));
+        else if (u == 0x066B) c = u'.';
+    }
+    ascii.remove(u',');
+    if (ascii.isEmpty()) return {};
+    if (isInteger(field.type)) return data::Value(ascii.toLongLong());
+    return data::Value(ascii.toDouble());
+}
+
+QValidator* numberValidator(const data::FieldDef& field, QObject* parent) {
+    if (!isNumeric(field.type)) return nullptr;
+    static const QString digit = QStringLiteral("[0-9\u0660-\u0669\u06F0-\u06F9]");
+    const QString pattern = isInteger(field.type)
+                                ? QStringLiteral("-?%1*").arg(digit)
+                                : QStringLiteral("-?[0-9\u0660-\u0669\u06F0-\u06F9,]*([.\u066B]%1*)?").arg(digit);
+    return new QRegularExpressionValidator(QRegularExpression(pattern), parent);
+}
+
+Qt::Alignment alignmentOf(const data::FieldDef& field) {
+    switch (field.alignment) {
+    case data::Alignment::Right: return Qt::AlignRight | Qt::AlignVCenter;
+    case data::Alignment::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
+    case data::Alignment::Left: break;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+Qt::Alignment screenAlignment(const data::FieldDef& field, Qt::LayoutDirection dir) {
+    return QStyle::visualAlignment(dir, alignmentOf(field)) | Qt::AlignAbsolute;
+}
+
+int typicalChars(const data::FieldDef& field) {
+    switch (field.type) {
+    case FieldType::Text: return field.size > 0 ? qBound(4, field.size, 20) : 20;
+    case FieldType::Date: return 10;
+    case FieldType::Time: return 8;
+    case FieldType::Boolean: return 4;
+    default: return 9;
+    }
+}
+
+} // namespace zumraqa::ui
