@@ -8,7 +8,8 @@
 namespace zumraqa::ui {
 
 // What every bound control shares: the binding, its own read-only switch, Enter as the
-// way to the next control, and the write-back when the focus leaves.
+// way to the next control, Escape to drop what was typed, and the write-back when the
+// focus leaves.
 template <class Control>
 class Bound : public Control {
 public:
@@ -36,6 +37,11 @@ protected:
         if (enter && m_enterMovesFocus && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             m_link.commit();
             this->focusNextChild();
+            e->accept();
+            return;
+        }
+        if (e->key() == Qt::Key_Escape && m_link.modified()) {
+            m_link.refresh(); // drops the typing; a second Escape goes on to the window
             e->accept();
             return;
         }

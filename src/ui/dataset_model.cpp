@@ -190,21 +190,26 @@ int DatasetModel::findCurrentRow() {
     const int expected = std::exchange(m_expected, -1);
     if (!ds || !ds->active() || ds->isEmpty()) return -1;
     if (m_inserting) return m_rows - 1;
+    // Counting the rows before the cursor costs a pass over them; the rows a move usually
+    // lands on (the one asked for, the neighbours, the first) are checked first, so that
+    // code walking a shown dataset row by row does not count at every step.
     std::int64_t row = -1;
     guarded(nullptr, [&] {
-        if (expected >= 0 && expected < m_rows) {
-            std::vector<int> dataFields;
-            for (std::size_t i = 0; i < ds->fields().size(); ++i)
-                if (ds->fields()[i].kind == data::FieldKind::Data) dataFields.push_back(static_cast<int>(i));
-            const auto there = ds->valuesAt(expected, dataFields);
-            bool same = true;
-            for (std::size_t i = 0; i < dataFields.size() && same; ++i)
-                same = there[i] == ds->value(ds->fields()[static_cast<std::size_t>(dataFields[i])].name);
-            if (same) {
-                row = expected;
+        std::vector<int> dataFields;
+        for (std::size_t i = 0; i < ds->fields().size(); ++i)
+            if (ds->fields()[i].kind == data::FieldKind::Data) dataFields.push_back(static_cast<int>(i));
+        auto isCurrent = [&](int candidate) {
+            if (candidate < 0 || candidate >= m_rows) return false;
+            const auto there = ds->valuesAt(candidate, dataFields);
+            for (std::size_t i = 0; i < dataFields.size(); ++i)
+                if (there[i] != ds->value(ds->fields()[static_cast<std::size_t>(dataFields[i])].name)) return false;
+            return true;
+        };
+        for (int candidate : {expected, m_current + 1, m_current - 1, m_current, 0})
+            if (candidate >= 0 && isCurrent(candidate)) {
+                row = candidate;
                 return;
             }
-        }
         row = ds->recNo();
     });
     return static_cast<int>(row);

@@ -58,8 +58,7 @@ public:
     // The row of the dataset's current row (the inserted row while inserting); -1 if none.
     int currentRow() const { return m_current; }
     bool isInsertRow(int row) const { return m_inserting && row == m_rows - 1; }
-    // A move to this row is under way: it is checked against the current row instead of
-    // counting the rows before it.
+    // A move to this row is under way: it is checked first when the cursor has moved.
     void expectRow(int row) { m_expected = row; }
     // Rows are being added, removed or read anew: the view's current index moves by itself.
     bool changingRows() const { return m_changingRows; }

@@ -328,13 +328,14 @@ void DBGrid::keyPressEvent(QKeyEvent* e) {
         }
         break;
     case Qt::Key_Insert:
-        if (mods == Qt::NoModifier && !isReadOnly()) {
+        if (mods == Qt::NoModifier && !isReadOnly() && ds && !ds->readOnly()) {
             act([](data::Dataset& d) { d.append(); });
             return;
         }
         break;
     case Qt::Key_Delete:
-        if (mods == Qt::ControlModifier && !isReadOnly() && m_deleteAllowed && ds && !ds->isEmpty()) {
+        if (mods == Qt::ControlModifier && !isReadOnly() && m_deleteAllowed && ds && !ds->readOnly() &&
+            !ds->isEmpty()) {
             if (m_confirmDelete ? m_confirmDelete() : askDeleteRecord(this))
                 act([](data::Dataset& d) { d.remove(); });
             return;

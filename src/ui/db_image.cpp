@@ -12,7 +12,6 @@ DBImage::DBImage(QWidget* parent) : DBImage(nullptr, QString(), parent) {}
 DBImage::DBImage(data::DataSource* source, const QString& field, QWidget* parent) : Bound(parent) {
     setFrameShape(QFrame::StyledPanel);
     setFocusPolicy(Qt::StrongFocus);
-    setEnterMovesFocus(true);
     setDataSource(source, field);
 }
 

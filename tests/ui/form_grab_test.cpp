@@ -94,6 +94,14 @@ TEST_F(FormTest, AccountCardRightToLeft) {
     dm->ABSTable_Accounts->append();
     save(form, "account_card_insert");
     dm->ABSTable_Accounts->cancel();
+    test::clickCell(*grid, 2, 1);
+    grid->setFocus();
+    test::typeText(u"مؤسسة الأمل للاستيراد"_s);
+    test::clickCell(*grid, 2, 2);
+    QTest::keyClick(grid, Qt::Key_F2);
+    save(form, "account_card_grid_editing");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(dm->ABSTable_Accounts->state(), data::DatasetState::Browse);
     EXPECT_TRUE(errors.empty());
 }
 
