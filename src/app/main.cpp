@@ -22,6 +22,7 @@
 #include "shell/demo_database.h"
 #include "shell/settings.h"
 #include "shell/ui/qt_interaction.h"
+#include "shell/ui/shell_screens.h"
 #include "shell/ui/single_instance.h"
 #include "shell/ui/tf_main.h"
 
@@ -156,12 +157,15 @@ int main(int argc, char** argv) {
     QDialog queries(&window);
     queries.setObjectName(QStringLiteral("F_Query"));
     queries.setWindowTitle(QStringLiteral("F_Query"));
+    // The shell's screens and shared dialogs, made on first use and kept.
+    shell::ui::ShellScreens screens(dm, ui, settings, [&window] { return window.session(); }, &window);
+    screens.registerWith(ui);
     window.setScreenOpener([&](const std::string& screen) {
         if (screen == "F_Query") {
             queries.exec();
             return true;
         }
-        return false;
+        return screens.show(screen).has_value();
     });
     QObject::connect(&window, &shell::ui::TF_main::endRequested, &app, &QApplication::quit, Qt::QueuedConnection);
     QObject::connect(&instance, &shell::ui::SingleInstance::activationRequested, &window, [&window] {
