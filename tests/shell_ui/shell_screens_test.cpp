@@ -32,6 +32,8 @@
 #include "shell/ui/tf_date.h"
 #include "shell/ui/tf_info_company.h"
 #include "shell/ui/tf_lab.h"
+#include "shell/ui/tf_login.h"
+#include "shell/ui/tf_main.h"
 #include "shell/ui/tf_qrcode2025.h"
 #include "shell/ui/tf_setting.h"
 #include "shell/ui/tf_type_of_voucher.h"
@@ -564,6 +566,31 @@ TEST_F(ScreensTest, InvoiceTypesAreEditedInTheAdministration) {
     QTest::keyClick(&grid, Qt::Key_Return);
     EXPECT_EQ(stored("SELECT count(*) FROM YEAR_DIPLOMA WHERE YEAR_STUDY = 'تقسيط'").toInt(), 1);
     screen.reject();
+}
+
+TEST_F(ScreensTest, TheMainWindowOpensTheShellScreens) {
+    shell::ui::TF_main window(*dm, ui);
+    window.setScreenOpener([this](const std::string& screen) { return screens.show(screen).has_value(); });
+    QTimer::singleShot(0, &window, [&window] {
+        find<QLineEdit>(window.loginDialog(), "E_password").setText(QString::fromUtf8(test::kAdminPassword));
+        click(window.loginDialog(), "BitBtn1");
+    });
+    ASSERT_TRUE(window.login());
+    const std::pair<const char*, const char*> commands[] = {
+        {"SettingCar", "F_infoCompany"}, {"B_Setting", "F_Setting"}, {"B_about", "F_About"}};
+    for (auto [button, screen] : commands) {
+        SCOPED_TRACE(button);
+        QString shown;
+        QTimer::singleShot(0, &window, [&shown] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                shown = modal->objectName();
+                modal->close();
+            }
+        });
+        click(window, button);
+        EXPECT_EQ(shown, QString::fromUtf8(screen));
+    }
+    EXPECT_TRUE(ui.texts("warn").empty());
 }
 
 // --- how they look ---

@@ -10,6 +10,8 @@ namespace zumraqa::shell::ui {
 
 CodePrompt::CodePrompt(const QString& objectName, QWidget* parent)
     : ScreenDialog(objectName, QStringLiteral("Password Dialog"), parent) {
+    // An English dialog, laid out as English reads.
+    setLayoutDirection(Qt::LeftToRight);
     auto* label = new QLabel(QStringLiteral("Enter password:"), this);
     label->setObjectName(QStringLiteral("Label1"));
     m_password = new QLineEdit(this);
@@ -31,8 +33,10 @@ CodePrompt::CodePrompt(const QString& objectName, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(m_password);
+    layout->addSpacing(8);
     layout->addLayout(buttons);
-    setFixedSize(300, 130);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_password->setMinimumWidth(260);
 }
 
 QString CodePrompt::text() const { return m_password->text(); }
