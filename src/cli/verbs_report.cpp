@@ -22,16 +22,18 @@ void quietMessages(QtMsgType type, const QMessageLogContext& context, const QStr
     std::cerr << qFormatLogMessage(type, context, message).toStdString() << "\n";
 }
 
-// The command line needs no display: without a platform of its own, Qt draws offscreen.
-void ensureGuiApplication() {
-    if (QCoreApplication::instance()) return;
+// The command line needs no display: without a platform of its own, Qt draws offscreen. The
+// application lives as long as the verb runs, so that Qt and fontconfig close down in order.
+std::unique_ptr<QGuiApplication> guiApplication() {
+    if (QCoreApplication::instance()) return nullptr;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietMessages);
     static int argc = 1;
     static char name[] = "zumraqa-cli";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
+    auto app = std::make_unique<QGuiApplication>(argc, argv);
     reports::installFontSubstitutions();
+    return app;
 }
 
 int runReport(Context& ctx) {
@@ -50,7 +52,7 @@ int runReport(Context& ctx) {
         }
         if (dpi < 36 || dpi > 1200) throw UsageError("--dpi takes a number from 36 to 1200");
     }
-    ensureGuiApplication();
+    auto app = guiApplication();
 
     const QString path = reports::findTemplate(QString::fromStdString(name));
     if (path.isEmpty())

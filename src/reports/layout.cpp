@@ -99,13 +99,19 @@ public:
                 m_rowOf[b->dataset] = row;
                 ++m_line[b->name];
                 ++m_count[b->name];
-                for (auto& [value, band] : m_sumExprs)
-                    if (band == b->name) m_sums[value] += evaluateIn(*value, nullptr).toDouble();
+                for (auto& s : m_sumExprs)
+                    if (s.band == b->name)
+                        m_sums[s.value] += evaluateIn(*s.value, s.object).toDouble();
                 place(*b);
                 if (++done % 64 == 0) report(done, total);
             }
             m_rowOf.erase(b->dataset);
             m_currentMaster = nullptr;
+        }
+        // The column footer closes the rows; the summary follows it.
+        if (m_columnFooter) {
+            placeFixed(*m_columnFooter); // the rows left room for it
+            m_columnFooterDone = true;
         }
         if (m_summary) place(*m_summary);
         finishPage();
@@ -163,7 +169,14 @@ private:
 
     std::map<QString, qsizetype> m_rowOf;
     std::map<QString, qlonglong> m_line, m_count;
-    std::vector<std::pair<const Expr*, QString>> m_sumExprs;
+    struct SumTerm {
+        const Expr* value;
+        QString band;
+        const ReportObject* object;
+    };
+    std::vector<SumTerm> m_sumExprs;
+    const ReportObject* m_collecting = nullptr;
+    bool m_columnFooterDone = false;
     std::map<const Expr*, double> m_sums;
     const Band* m_currentMaster = nullptr;
     mutable const ReportObject* m_object = nullptr;
@@ -194,11 +207,13 @@ private:
 
     void collectSums(const Band& b) {
         std::function<void(const Expr&)> visit = [&](const Expr& e) {
-            if (e.kind == Expr::Kind::Sum) m_sumExprs.emplace_back(e.left.get(), e.band);
+            if (e.kind == Expr::Kind::Sum)
+                m_sumExprs.push_back({e.left.get(), e.band, m_collecting});
             if (e.left) visit(*e.left);
             if (e.right) visit(*e.right);
         };
         for (auto& o : b.objects) {
+            m_collecting = &o;
             for (auto& p : o.text)
                 if (p.expr) visit(*p.expr);
             if (o.source) visit(*o.source);
@@ -365,7 +380,7 @@ private:
     double footerHeight() const { return m_pageFooter ? m_pageFooter->height : 0; }
     double limit() const {
         return m_t.page.height - m_t.page.bottom - footerHeight() -
-               (m_columnFooter ? m_columnFooter->height : 0);
+               (m_columnFooter && !m_columnFooterDone ? m_columnFooter->height : 0);
     }
 
     void placeFixed(const Band& b) {
@@ -400,10 +415,11 @@ private:
         if (m_pageHeader) placeFixed(*m_pageHeader);
         if (m_columnHeader) placeFixed(*m_columnHeader);
         m_contentTop = m_y;
+        m_columnFooterDone = false;
     }
 
     void finishPage() {
-        if (m_columnFooter) placeFixed(*m_columnFooter);
+        if (m_columnFooter && !m_columnFooterDone) placeFixed(*m_columnFooter);
         if (m_pageFooter) {
             m_y = m_t.page.height - m_t.page.bottom - m_pageFooter->height;
             placeFixed(*m_pageFooter);

@@ -173,7 +173,7 @@ ReportDataset logoRow(double balance, double balanceNow) {
     qr.fill(Qt::white);
     for (int y = 4; y < 25; ++y)
         for (int x = 4; x < 25; ++x)
-            if ((x * 7 + y * 3) % 5 < 2 || x < 11 && y < 11) qr.setPixel(x, y, qRgb(0, 0, 0));
+            if ((x * 7 + y * 3) % 5 < 2 || (x < 11 && y < 11)) qr.setPixel(x, y, qRgb(0, 0, 0));
     ds.appendRow({png(qr), balance == 0 ? QVariant() : QVariant(balance),
                   balance == 0 ? QString() : QStringLiteral("outstanding invoice balance "),
                   balanceNow == 0 ? QVariant() : QVariant(balanceNow),
