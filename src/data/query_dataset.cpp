@@ -11,6 +11,7 @@ QueryDataset::~QueryDataset() = default;
 
 void QueryDataset::setSql(std::string sql) {
     close();
+    m_stmt.reset();
     m_sql = std::move(sql);
 }
 
@@ -52,7 +53,14 @@ FieldType QueryDataset::inferType(const Value& v) const {
 }
 
 void QueryDataset::execute() {
-    m_stmt = m_conn.prepare(m_sql);
+    // The statement stays prepared while its text is the same: a search opened again with
+    // another value is not compiled again.
+    if (m_stmt) {
+        m_stmt->reset();
+        m_stmt->clearBindings();
+    } else {
+        m_stmt = m_conn.prepare(m_sql);
+    }
     for (const auto& name : m_stmt->parameterNames()) {
         bool assigned = false;
         for (auto& [n, val] : m_params)
@@ -121,7 +129,7 @@ void QueryDataset::doOpen() {
 }
 
 void QueryDataset::doClose() {
-    m_stmt.reset();
+    if (m_stmt) m_stmt->reset(); // releases the engine's read lock
     m_keyedStmt.reset();
     m_rows.clear();
     m_index.clear();

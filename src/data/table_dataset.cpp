@@ -63,7 +63,8 @@ void TableDataset::doClose() {
     m_page.clear();
     m_pos = -1;
     invalidateCaches();
-    m_statements.clear();
+    // Kept prepared for the next open; reset, they hold no lock.
+    for (auto& [sql, st] : m_statements) st->reset();
 }
 
 std::string TableDataset::restrictionSql(std::vector<Param>& params) const {
@@ -239,10 +240,10 @@ std::optional<Row> TableDataset::doLookupRow(const std::vector<int>& columns, co
 }
 
 void TableDataset::pageFrom(Row row) {
-    auto after = fetch(true, &row, m_pageSize - 1);
+    // The rows around it are read when the cursor moves on: an item found by its code and only
+    // shown costs one row, not a page.
     m_page.clear();
     m_page.push_back(std::move(row));
-    for (auto& r : after) m_page.push_back(std::move(r));
     m_pos = 0;
 }
 
