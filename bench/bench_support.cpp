@@ -62,6 +62,18 @@ FirstRow readFirst(data::Connection& c, const std::string& sql, std::int64_t lim
     return first;
 }
 
+ReadTransaction::ReadTransaction(data::Connection& c) : m_conn(c) {
+    m_conn.execute("BEGIN");
+    data::queryScalar(m_conn, "SELECT count(*) FROM Type_Pay"); // the lock is taken by the first read
+}
+
+ReadTransaction::~ReadTransaction() {
+    try {
+        m_conn.execute("ROLLBACK");
+    } catch (...) {
+    }
+}
+
 double residentMegabytes() {
     std::ifstream status("/proc/self/status");
     std::string line;

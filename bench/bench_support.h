@@ -34,6 +34,19 @@ struct FirstRow {
 FirstRow readFirst(data::Connection& c, const std::string& sql, std::int64_t limit,
                    const std::vector<std::pair<std::string, data::Value>>& params = {});
 
+// Holds a read transaction while it lives. The data module's open queries keep one on their
+// connection, so the bare-SQL side gets the same: no file lock taken for every statement.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(data::Connection& c);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    data::Connection& m_conn;
+};
+
 // The process's resident memory (VmRSS of /proc/self/status), in megabytes.
 double residentMegabytes();
 

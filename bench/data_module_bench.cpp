@@ -140,6 +140,7 @@ void salesHeadersLast(benchmark::State& state) {
 
 void salesHeadersLastBare(benchmark::State& state) {
     auto c = openDatabase();
+    const ReadTransaction reading(*c);
     std::int64_t rows = 0;
     for (auto _ : state) {
         auto st = c->prepare("SELECT * FROM Looksys ORDER BY id DESC LIMIT " + std::to_string(kPageRows));
@@ -175,6 +176,7 @@ void moveThrough(benchmark::State& state, Dataset& ds, const std::vector<std::st
 
 void readThrough(benchmark::State& state, const std::string& sql) {
     auto c = openDatabase();
+    const ReadTransaction reading(*c);
     std::int64_t rows = 0;
     for (auto _ : state) {
         auto st = c->prepare(sql);
@@ -231,10 +233,11 @@ template <typename Find> void findItems(benchmark::State& state, Connection& c, 
     state.counters["found"] = benchmark::Counter(static_cast<double>(found), benchmark::Counter::kAvgIterations);
 }
 
+// As the sales screens do it: in the opened DM, where the item's barcodes follow it.
 void itemLocate(benchmark::State& state) {
     DataModule dm(openDatabase());
+    dm.create();
     Dataset& items = *dm.iTEMS;
-    items.open();
     findItems(state, dm.connection(), [&](const Value& code) {
         const bool found = items.locate("ID_ITEM", code);
         readDataFields(items);
@@ -244,6 +247,7 @@ void itemLocate(benchmark::State& state) {
 
 void itemFindBarcode(benchmark::State& state) {
     DataModule dm(openDatabase());
+    dm.create();
     data::QueryDataset& q = *dm.ABSQuery_find_barcode;
     findItems(state, dm.connection(), [&](const Value& code) {
         q.close();
@@ -256,6 +260,7 @@ void itemFindBarcode(benchmark::State& state) {
 
 void itemByCodeBare(benchmark::State& state) {
     auto c = openDatabase();
+    const ReadTransaction reading(*c);
     auto st = c->prepare("SELECT * FROM ITEMS WHERE ID_ITEM = :code");
     findItems(state, *c, [&](const Value& code) {
         st->reset();
