@@ -8,6 +8,10 @@ namespace zumraqa::data {
 
 namespace {
 
+// Field names match without regard to case. Names are compared on every value read and at
+// every open: those of another length are passed over at once, and most come spelt as declared.
+bool sameName(std::string_view a, std::string_view b) { return a.size() == b.size() && (a == b || iequals(a, b)); }
+
 // Cuts a UTF-8 text to at most n characters.
 std::string cutToChars(const std::string& s, int n) {
     int chars = 0;
@@ -115,12 +119,8 @@ FieldDef& Dataset::fieldDef(std::string_view name) {
 }
 
 int Dataset::fieldIndex(std::string_view name) const {
-    // Called for every value read: names of another length are passed over at once, and names
-    // spelt as declared match without case folding.
-    for (std::size_t i = 0; i < m_fields.size(); ++i) {
-        const std::string& n = m_fields[i].name;
-        if (n.size() == name.size() && (n == name || iequals(n, name))) return static_cast<int>(i);
-    }
+    for (std::size_t i = 0; i < m_fields.size(); ++i)
+        if (sameName(m_fields[i].name, name)) return static_cast<int>(i);
     return -1;
 }
 
@@ -136,13 +136,13 @@ void Dataset::setDataFields(const std::vector<FieldDef>& columnFields) {
     std::vector<FieldDef> previous = std::move(m_fields);
     m_fields.clear();
     for (auto& p : m_pendingAttrs)
-        if (std::none_of(previous.begin(), previous.end(), [&](auto& q) { return iequals(q.name, p.name); }))
+        if (std::none_of(previous.begin(), previous.end(), [&](auto& q) { return sameName(q.name, p.name); }))
             previous.push_back(p);
     m_columnCount = static_cast<int>(columnFields.size());
     auto keepAttributes = [&](FieldDef& f) {
         if (m_defaultAlignment) f.alignment = *m_defaultAlignment;
         for (auto& p : previous)
-            if (iequals(p.name, f.name)) {
+            if (sameName(p.name, f.name)) {
                 f.displayLabel = p.displayLabel;
                 f.displayFormat = p.displayFormat;
                 f.alignment = p.alignment;
@@ -157,7 +157,7 @@ void Dataset::setDataFields(const std::vector<FieldDef>& columnFields) {
     } else {
         for (const auto& d : m_declared) {
             auto it = std::find_if(columnFields.begin(), columnFields.end(),
-                                   [&](const FieldDef& c) { return iequals(c.name, d); });
+                                   [&](const FieldDef& c) { return sameName(c.name, d); });
             if (it == columnFields.end()) throw DatasetError(m_name + ": Field '" + d + "' not found");
             FieldDef f = *it;
             keepAttributes(f);
@@ -165,7 +165,7 @@ void Dataset::setDataFields(const std::vector<FieldDef>& columnFields) {
         }
     }
     for (auto& e : m_extraFields) {
-        auto it = std::find_if(previous.begin(), previous.end(), [&](auto& p) { return iequals(p.name, e.name); });
+        auto it = std::find_if(previous.begin(), previous.end(), [&](auto& p) { return sameName(p.name, e.name); });
         if (it != previous.end()) e = *it;
         m_fields.push_back(e);
     }
