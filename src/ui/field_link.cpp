@@ -22,7 +22,6 @@ void FieldLink::bind(data::DataSource* source, const QString& field) {
     m_source = source;
     m_field = field;
     m_watch.watch(dataset());
-    m_modified = false;
     refresh();
 }
 
