@@ -258,14 +258,26 @@ void itemFindBarcode(benchmark::State& state) {
     });
 }
 
-void itemByCodeBare(benchmark::State& state) {
+// The item's row; with `barcodes`, its barcodes too, as the detail of DM.iTEMS reads them.
+void itemByCodeBare(benchmark::State& state, bool barcodes) {
     auto c = openDatabase();
     const ReadTransaction reading(*c);
-    auto st = c->prepare("SELECT * FROM ITEMS WHERE ID_ITEM = :code");
+    auto item = c->prepare("SELECT * FROM ITEMS WHERE ID_ITEM = :code");
+    auto codes = c->prepare("SELECT * FROM barcode WHERE id_item = :id ORDER BY id_item, id LIMIT " +
+                            std::to_string(kPageRows));
     findItems(state, *c, [&](const Value& code) {
-        st->reset();
-        st->bind("code", code);
-        return readRows(*st, 1) == 1;
+        item->reset();
+        item->bind("code", code);
+        if (!item->step()) return false;
+        const Value id = item->column(0);
+        benchmark::DoNotOptimize(readRow(*item));
+        item->reset();
+        if (barcodes) {
+            codes->reset();
+            codes->bind("id", id);
+            readRows(*codes, kPageRows);
+        }
+        return true;
     });
 }
 
@@ -278,7 +290,8 @@ const std::vector<Comparison>& comparisons() {
         {"1,000 sales lines with item and unit lookups", "SalesLines1000/dataset", "SalesLines1000/bare_sql", 20, 3},
         {"1,000 sales headers with payment, user, type lookups", "SalesHeaders1000/dataset",
          "SalesHeaders1000/bare_sql", 20, 3},
-        {"Item by code: DM.iTEMS locate on ID_ITEM", "ItemByCode/iTEMS_locate", "ItemByCode/bare_sql", 20, 3},
+        {"Item by code: DM.iTEMS locate (barcodes follow)", "ItemByCode/iTEMS_locate",
+         "ItemByCode/bare_sql_with_barcodes", 20, 3},
         {"Item by code: ABSQuery_find_barcode (id121)", "ItemByCode/find_barcode", "ItemByCode/bare_sql", 20, 3},
     };
     return list;
@@ -295,9 +308,13 @@ void registerDataModuleBenchmarks() {
         {"SalesHeadersLast/bare_sql", salesHeadersLastBare},
         {"ItemByCode/iTEMS_locate", itemLocate},
         {"ItemByCode/find_barcode", itemFindBarcode},
-        {"ItemByCode/bare_sql", itemByCodeBare},
     };
     for (auto [name, fn] : timed) RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (bool barcodes : {false, true})
+        RegisterBenchmark(barcodes ? "ItemByCode/bare_sql_with_barcodes" : "ItemByCode/bare_sql", itemByCodeBare,
+                          barcodes)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     for (const Walk& w : walks()) {
         RegisterBenchmark((std::string(w.name) + "/dataset").c_str(), [&w](benchmark::State& state) {
             DataModule dm(openDatabase());
