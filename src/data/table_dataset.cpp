@@ -326,13 +326,21 @@ std::optional<Row> TableDataset::doRowAt(std::int64_t n) {
         const std::string where = restrictionSql(params);
         std::string sql = "SELECT " + m_selectList + " FROM " + Connection::quote(m_table);
         if (!where.empty()) sql += " WHERE " + where;
-        sql += " ORDER BY " + m_orderAsc + " LIMIT " + std::to_string(kBlock) + " OFFSET :off";
+        // An offset passes over every row it skips: blocks in the later half are read from
+        // the end backwards, so the last rows of a large table come as fast as the first.
+        const std::int64_t count = doCount();
+        if (start >= count) return std::nullopt;
+        const std::int64_t end = std::min(start + kBlock, count);
+        const bool fromEnd = start > count / 2;
+        sql += " ORDER BY " + (fromEnd ? m_orderDesc : m_orderAsc) + " LIMIT :lim OFFSET :off";
         Statement& st = statement(sql);
         for (auto& p : params) st.bind(p.name, p.value);
-        st.bind("off", Value(static_cast<long long>(start)));
+        st.bind("lim", Value(static_cast<long long>(end - start)));
+        st.bind("off", Value(static_cast<long long>(fromEnd ? count - end : start)));
         m_block.clear();
         while (st.step()) m_block.push_back(readRow(st));
         st.reset();
+        if (fromEnd) std::reverse(m_block.begin(), m_block.end());
         m_blockStart = start;
     }
     const std::int64_t i = n - start;
