@@ -153,15 +153,17 @@ void salesHeadersLastBare(benchmark::State& state) {
 
 // Opens the dataset at its last row and moves back through the latest rows, reading every
 // stored field and `fields` on each. Ten years on, the latest rows are the ones screens show,
-// and they refer to the widest range of items. The lookup datasets start every pass with
-// empty caches.
-void moveThrough(benchmark::State& state, Dataset& ds, const std::vector<std::string>& fields) {
+// and they refer to the widest range of items. With `coldLookups` the lookup datasets start
+// every pass with empty caches, as on the first showing after start-up; otherwise they keep
+// what earlier passes found, as they do for the rest of a session.
+void moveThrough(benchmark::State& state, Dataset& ds, const std::vector<std::string>& fields, bool coldLookups) {
     std::int64_t rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ds.close();
-        for (Dataset* l : ds.lookupSources())
-            if (l->active()) l->refresh();
+        if (coldLookups)
+            for (Dataset* l : ds.lookupSources())
+                if (l->active()) l->refresh();
         state.ResumeTiming();
         ds.open();
         ds.last();
@@ -287,8 +289,11 @@ const std::vector<Comparison>& comparisons() {
     static const std::vector<Comparison> list = {
         {"Opening DM (connection, DataModule, create)", "OpenDM/data_module", "OpenDM/bare_sql", 300, 0},
         {"Sales headers: open, go to the last row", "SalesHeadersLast/dataset", "SalesHeadersLast/bare_sql", 20, 3},
-        {"1,000 sales lines with item and unit lookups", "SalesLines1000/dataset", "SalesLines1000/bare_sql", 20, 3},
-        {"1,000 sales headers with payment, user, type lookups", "SalesHeaders1000/dataset",
+        {"1,000 sales lines, item and unit lookups (first time)", "SalesLines1000/dataset",
+         "SalesLines1000/bare_sql", 20, 3},
+        {"1,000 sales lines, item and unit lookups (cached)", "SalesLines1000/dataset_cached_lookups",
+         "SalesLines1000/bare_sql", 20, 3},
+        {"1,000 sales headers, payment, user, type lookups", "SalesHeaders1000/dataset",
          "SalesHeaders1000/bare_sql", 20, 3},
         {"Item by code: DM.iTEMS locate (barcodes follow)", "ItemByCode/iTEMS_locate",
          "ItemByCode/bare_sql_with_barcodes", 20, 3},
@@ -316,10 +321,13 @@ void registerDataModuleBenchmarks() {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     for (const Walk& w : walks()) {
-        RegisterBenchmark((std::string(w.name) + "/dataset").c_str(), [&w](benchmark::State& state) {
-            DataModule dm(openDatabase());
-            moveThrough(state, *(dm.*w.dataset), w.lookups);
-        })->Unit(benchmark::kMillisecond)->UseRealTime();
+        for (bool cold : {true, false}) {
+            const std::string name = std::string(w.name) + (cold ? "/dataset" : "/dataset_cached_lookups");
+            RegisterBenchmark(name.c_str(), [&w, cold](benchmark::State& state) {
+                DataModule dm(openDatabase());
+                moveThrough(state, *(dm.*w.dataset), w.lookups, cold);
+            })->Unit(benchmark::kMillisecond)->UseRealTime();
+        }
         RegisterBenchmark((std::string(w.name) + "/bare_sql").c_str(), [&w](benchmark::State& state) {
             readThrough(state, w.sql);
         })->Unit(benchmark::kMillisecond)->UseRealTime();
