@@ -115,9 +115,7 @@ int runUser(Context& ctx) {
         auto del = c.prepare("DELETE FROM users WHERE id = :id");
         del->bind("id", Value(id));
         del->step();
-        auto cred = c.prepare("DELETE FROM user_passwords WHERE user_id = :id");
-        cred->bind("id", Value(id));
-        cred->step();
+        shell::forgetUserPassword(c, id);
         tx.commit();
         return kExitOk;
     }

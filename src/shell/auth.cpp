@@ -65,6 +65,12 @@ void setUserPassword(data::Connection& c, std::int64_t userId, const std::string
     tx.commit();
 }
 
+void forgetUserPassword(data::Connection& c, std::int64_t userId) {
+    auto st = c.prepare("DELETE FROM user_passwords WHERE user_id = :id");
+    st->bind("id", Value(userId));
+    st->step();
+}
+
 std::optional<LoggedInUser> loadUser(data::Connection& c, std::int64_t id) {
     std::string cols = "id, UserName";
     for (auto& r : rightNames()) cols += ", " + data::Connection::quote(r);

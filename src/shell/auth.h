@@ -33,6 +33,9 @@ bool verifyHash(const std::string& hash, const std::string& password);
 // text stays in the users row.
 void setUserPassword(data::Connection& c, std::int64_t userId, const std::string& password);
 
+// Removes a user's stored password hash (when the user is deleted).
+void forgetUserPassword(data::Connection& c, std::int64_t userId);
+
 enum class LoginResult { Ok, UnknownUser, WrongPassword };
 
 // Checks a user's password. A password still stored as typed logs in and is replaced by

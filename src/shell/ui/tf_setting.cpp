@@ -201,10 +201,7 @@ void TF_Setting::remove() {
     guarded(this, [&] {
         data::Transaction tx(m_dm.connection());
         users.remove();
-        // The user's password hash goes with the user.
-        auto st = m_dm.connection().prepare("DELETE FROM user_passwords WHERE user_id = :id");
-        st->bind("id", data::Value(id));
-        st->step();
+        forgetUserPassword(m_dm.connection(), id); // the hash goes with the user
         tx.commit();
     });
 }
