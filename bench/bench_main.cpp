@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     try {
-        bench::databasePath();
+        bench::openDatabase(); // a missing file or a wrong key stops here, not inside a benchmark
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;
