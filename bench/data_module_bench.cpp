@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -212,7 +213,7 @@ const std::vector<Walk>& walks() {
 
 // --- An item by its code ------------------------------------------------------------------
 
-// Codes spread over the whole catalogue, so that no pass finds its item in a cache.
+// Codes spread over the whole catalogue, taken in turn: each pass looks up another item.
 std::vector<Value> itemCodes(Connection& c) {
     auto st = c.prepare("SELECT ID_ITEM FROM ITEMS WHERE ID_ITEM IS NOT NULL ORDER BY ID");
     std::vector<Value> all;
