@@ -103,3 +103,33 @@ TEST(DataModule, LookupsAcrossTheModule) {
     EXPECT_EQ(dm->Main_Account_SubAccount->text("Lookup_Account"), "زبون");
     EXPECT_EQ(dm->Main_Account_SubAccount->text("Diploma"), "الزبائن");
 }
+
+// Lookups over many rows, a missing key and a repeated one among them.
+TEST(DataModule, LookupsOverManyRows) {
+    test::TestDatabase db;
+    std::vector<std::int64_t> items;
+    std::int64_t invoice;
+    {
+        auto c = db.connect();
+        for (int i = 0; i < 5; ++i) items.push_back(test::addItem(*c, "code" + std::to_string(i), "item" + std::to_string(i), 1));
+        const auto customer = test::addAccount(*c, "c", 8);
+        invoice = test::addSale(*c, customer, "2026-12-01", 4, 0);
+        for (int i = 0; i < 5; ++i) test::addSaleLine(*c, invoice, items[i], i + 1, 1);
+        test::addSaleLine(*c, invoice, 9999, 1, 1); // an item that does not exist
+        test::addSaleLine(*c, invoice, items[2], 10, 1);
+    }
+    auto dm = db.dataModule();
+    auto& lines = *dm->ABSTable2_d_z;
+    ASSERT_EQ(lines.recordCount(), 7);
+    std::vector<std::string> names, codes;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        names.push_back(lines.text("Lookup_item"));
+        codes.push_back(lines.text("Lookup_id_item"));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"item0", "item1", "item2", "item3", "item4", "", "item2"}));
+    EXPECT_EQ(codes, (std::vector<std::string>{"code0", "code1", "code2", "code3", "code4", "", "code2"}));
+    // Movement sums reached through the catalogue, several items on one page.
+    std::vector<double> sold;
+    for (dm->iTEMS->first(); !dm->iTEMS->eof(); dm->iTEMS->next()) sold.push_back(dm->iTEMS->amount("Lookup_Qty"));
+    EXPECT_EQ(sold, (std::vector<double>{1, 2, 13, 4, 5}));
+}
