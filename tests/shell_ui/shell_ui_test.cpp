@@ -19,16 +19,8 @@ using shell::ui::TF_main;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "shell_ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication a(argc, argv);
-    return a;
-}
-
+// The QApplication is made by the test program's main().
 struct ShellFixture : ::testing::Test {
-    ShellFixture() { app(); }
     test::TestDatabase db;
     std::unique_ptr<data::DataModule> dm = db.dataModule();
     shell::ScriptedInteraction ui;
