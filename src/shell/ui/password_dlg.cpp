@@ -20,16 +20,8 @@ CodePrompt::CodePrompt(const QString& objectName, QWidget* parent)
     m_password->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     label->setBuddy(m_password);
 
-    auto* ok = addButton(QStringLiteral("OKBtn"), QStringLiteral("OK"));
-    ok->setDefault(true);
-    auto* cancel = addButton(QStringLiteral("CancelBtn"), QStringLiteral("Cancel"));
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    auto* buttons = addOkCancel(QStringLiteral("OKBtn"), QStringLiteral("OK"), QStringLiteral("CancelBtn"), QStringLiteral("Cancel"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addWidget(m_password);

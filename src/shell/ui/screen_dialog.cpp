@@ -1,5 +1,6 @@
 #include "screen_dialog.h"
 
+#include <QHBoxLayout>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QPushButton>
@@ -44,6 +45,20 @@ QPushButton* ScreenDialog::addButton(const QString& objectName, const QString& c
     b->setObjectName(objectName);
     b->setAutoDefault(false);
     return b;
+}
+
+QHBoxLayout* ScreenDialog::addOkCancel(const QString& okName, const QString& okCaption, const QString& cancelName,
+                                      const QString& cancelCaption) {
+    auto* ok = addButton(okName, okCaption);
+    ok->setDefault(true);
+    auto* cancel = addButton(cancelName, cancelCaption);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
 }
 
 void ScreenDialog::loadPicture(zumraqa::ui::DBImage& box) {

@@ -10,6 +10,7 @@
 #include "data/dataset.h"
 #include "shell/interaction.h"
 
+class QHBoxLayout;
 class QPushButton;
 
 namespace zumraqa::ui {
@@ -44,6 +45,9 @@ protected:
         return raw;
     }
     QPushButton* addButton(const QString& objectName, const QString& caption);
+    // The OK (default) and Cancel buttons, wired to accept and reject, in a row of their own.
+    QHBoxLayout* addOkCancel(const QString& okName, const QString& okCaption, const QString& cancelName,
+                             const QString& cancelCaption);
 
     // Asks for a file and stores it in the picture box's field, then posts the row. A file
     // that is not a picture is refused by the box and nothing changes.

@@ -16,16 +16,8 @@ TF_Date::TF_Date(QWidget* parent) : ScreenDialog(QStringLiteral("F_Date"), QStri
     // Enter (or a double click) on a day is the OK button.
     connect(m_calendar, &QCalendarWidget::activated, this, &QDialog::accept);
 
-    auto* ok = addButton(QStringLiteral("BitBtn1"), QStringLiteral("OK"));
-    ok->setDefault(true);
-    auto* cancel = addButton(QStringLiteral("BitBtn2"), QStringLiteral("Cancel"));
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    auto* buttons = addOkCancel(QStringLiteral("BitBtn1"), QStringLiteral("OK"), QStringLiteral("BitBtn2"), QStringLiteral("Cancel"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_calendar, 1);
     layout->addLayout(buttons);

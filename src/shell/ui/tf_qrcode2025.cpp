@@ -33,19 +33,11 @@ TF_Qrcode2025::TF_Qrcode2025(data::DataModule& dm, QWidget* parent)
     m_calendar->setSelectedDate(QDate(2025, 2, 15));
     m_calendar->setGridVisible(true);
 
-    auto* ok = addButton(QStringLiteral("BitBtn1"), QStringLiteral("OK"));
-    ok->setDefault(true);
-    auto* cancel = addButton(QStringLiteral("BitBtn2"), QStringLiteral("Cancel"));
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* top = new QHBoxLayout;
     top->addWidget(grid, 1);
     top->addWidget(m_calendar);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    auto* buttons = addOkCancel(QStringLiteral("BitBtn1"), QStringLiteral("OK"), QStringLiteral("BitBtn2"), QStringLiteral("Cancel"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addLayout(buttons);

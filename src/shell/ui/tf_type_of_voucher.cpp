@@ -21,16 +21,8 @@ TF_Type_of_voucher::TF_Type_of_voucher(data::DataModule& dm, QWidget* parent)
     grid->setRowSelect(true);
     grid->horizontalHeader()->setStretchLastSection(true);
 
-    auto* ok = addButton(QStringLiteral("BitBtn1"), QStringLiteral("OK"));
-    ok->setDefault(true);
-    auto* cancel = addButton(QStringLiteral("BitBtn2"), QStringLiteral("Cancel"));
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    auto* buttons = addOkCancel(QStringLiteral("BitBtn1"), QStringLiteral("OK"), QStringLiteral("BitBtn2"), QStringLiteral("Cancel"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid, 1);
     layout->addLayout(buttons);

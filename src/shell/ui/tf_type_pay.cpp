@@ -32,17 +32,9 @@ TF_type_pay::TF_type_pay(data::DataModule& dm, QWidget* parent)
     navigator->setObjectName(QStringLiteral("DBNavigator1"));
     navigator->setVisibleButtons({DBNavigator::Edit, DBNavigator::Post, DBNavigator::Cancel});
 
-    auto* ok = addButton(QStringLiteral("BitBtn1"), QStringLiteral("&موافق"));
-    ok->setDefault(true);
-    auto* cancel = addButton(QStringLiteral("BitBtn2"), QStringLiteral("الغ&اء الامر"));
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(navigator);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    auto* buttons = addOkCancel(QStringLiteral("BitBtn1"), QStringLiteral("&موافق"), QStringLiteral("BitBtn2"), QStringLiteral("الغ&اء الامر"));
+    buttons->insertWidget(0, navigator);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid, 1);
     layout->addLayout(buttons);
