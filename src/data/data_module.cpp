@@ -1,5 +1,7 @@
 #include "data_module.h"
 
+#include <stdexcept>
+
 #include "errors.h"
 
 namespace zumraqa::data {
@@ -45,6 +47,21 @@ DataSource* DataModule::source(std::string name, Dataset* ds, bool autoEdit) {
 void DataModule::typesFrom(QueryDataset* q, std::string_view tableName) {
     if (const TableDef* t = findTable(tableName))
         for (auto& c : t->columns) q->setFieldType(c.name, c.type == F::AutoInc ? F::Integer : c.type, c.size);
+}
+
+TableDataset* DataModule::addTable(std::string name, std::string tableName, std::vector<std::string> order) {
+    if (dataset(name)) throw std::logic_error("dataset already in the data module: " + name);
+    return table(std::move(name), std::move(tableName), std::move(order));
+}
+
+QueryDataset* DataModule::addQuery(std::string name, std::string sql) {
+    if (dataset(name)) throw std::logic_error("dataset already in the data module: " + name);
+    return query(std::move(name), std::move(sql));
+}
+
+DataSource* DataModule::addSource(std::string name, Dataset* ds, bool autoEdit) {
+    if (dataSource(name)) throw std::logic_error("data source already in the data module: " + name);
+    return source(std::move(name), ds, autoEdit);
 }
 
 Dataset* DataModule::dataset(std::string_view name) const {

@@ -44,6 +44,14 @@ public:
     std::string s;
     int X = 0;
 
+    // Datasets and data sources that a subsystem adds to the module for its own screens
+    // (found afterwards by name like every other). A name already in use is refused.
+    TableDataset* addTable(std::string name, std::string table, std::vector<std::string> order = {});
+    QueryDataset* addQuery(std::string name, std::string sql);
+    DataSource* addSource(std::string name, Dataset* ds, bool autoEdit = true);
+    // Gives a query's fields the types and sizes of a table's columns of the same names.
+    void setTypesFrom(QueryDataset& q, std::string_view table) { typesFrom(&q, table); }
+
 private:
     std::unique_ptr<Connection> m_conn;
     std::vector<Dataset*> m_datasets;
