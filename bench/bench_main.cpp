@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_registry.h"
 #include "bench_support.h"
 #include "data/database.h"
 #include "data_module_bench.h"
@@ -80,7 +81,9 @@ void printSummary(const SummaryReporter& r) {
     std::printf("\nData module against bare SQL on %s\n(%s; medians; the goals are for wall time)\n\n",
                 bench::databasePath().c_str(), rowCounts().c_str());
     std::printf("%-54s %9s %9s %7s %7s  %s\n", "", "DM ms", "SQL ms", "ratio", "cpu", "goal");
-    for (const auto& c : bench::comparisons()) {
+    std::vector<bench::Comparison> all = bench::comparisons();
+    all.insert(all.end(), bench::extraComparisons().begin(), bench::extraComparisons().end());
+    for (const auto& c : all) {
         const auto dm = r.times(c.dataset), sql = r.times(c.bareSql);
         if (dm.wallMs < 0 || sql.wallMs < 0) continue;
         const double ratio = sql.wallMs > 0 ? dm.wallMs / sql.wallMs : 0;
@@ -117,6 +120,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     bench::registerDataModuleBenchmarks();
+    for (auto fn : bench::extraRegistrations()) fn();
     if (console) {
         SummaryReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);

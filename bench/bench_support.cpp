@@ -1,4 +1,5 @@
 #include "bench_support.h"
+#include "bench_registry.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -80,6 +81,26 @@ double residentMegabytes() {
     while (std::getline(status, line))
         if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0; // kB
     return 0.0;
+}
+
+} // namespace zumraqa::bench
+
+namespace zumraqa::bench {
+
+std::vector<RegisterFn>& extraRegistrations() {
+    static std::vector<RegisterFn> list;
+    return list;
+}
+
+std::vector<Comparison>& extraComparisons() {
+    static std::vector<Comparison> list;
+    return list;
+}
+
+bool addBenchmarks(RegisterFn registerFn, std::vector<Comparison> comparisons) {
+    extraRegistrations().push_back(registerFn);
+    for (auto& c : comparisons) extraComparisons().push_back(c);
+    return true;
 }
 
 } // namespace zumraqa::bench
