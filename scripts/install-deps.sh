@@ -9,7 +9,7 @@ PKGS=(
   libqrencode-dev libzint-dev libxlsxwriter-dev libsodium-dev
   libfmt-dev nlohmann-json3-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils zbar-tools
+  poppler-utils zbar-tools unzip
   fonts-noto-core fonts-crosextra-carlito fonts-liberation2
 )
 missing=()
