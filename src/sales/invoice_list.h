@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/database.h"
+#include "data/query_dataset.h"
+
+namespace zumraqa::sales {
+
+// The invoice view's query: one row per line of invoice `id_no`, the header repeated on each.
+// An invoice without lines gives no row.
+std::unique_ptr<data::QueryDataset> makeInvoiceView(data::Connection& c, std::string name = "ABSQuery1");
+void showInvoice(data::QueryDataset& view, std::int64_t id);
+
+struct Rows {
+    std::vector<std::string> columns;
+    std::vector<std::vector<data::Value>> rows;
+};
+// Sales invoices dated from `from` to `to` (inclusive, "YYYY-MM-DD"), by number.
+Rows listInvoices(data::Connection& c, const std::string& from, const std::string& to);
+// One invoice's header fields, and its lines.
+Rows invoiceHeader(data::Connection& c, std::int64_t id);
+Rows invoiceLines(data::Connection& c, std::int64_t id);
+
+} // namespace zumraqa::sales

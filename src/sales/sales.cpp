@@ -1,0 +1,544 @@
+#include "sales.h"
+
+#include <charconv>
+#include <ctime>
+#include <exception>
+
+#include "number_text.h"
+#include "shell/codes.h"
+#include "stock/item_codes.h"
+#include "stock/word_num.h"
+
+namespace zumraqa::sales {
+
+using data::Dataset;
+using data::DatasetEvent;
+using data::DatasetState;
+using data::Value;
+using shell::Answer;
+using shell::Buttons;
+
+namespace {
+
+std::string localTime(const char* format) {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, format, &tm);
+    return buf;
+}
+
+std::string trim(std::string_view s) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t b = 0, e = s.size();
+    while (b < e && blank(s[b])) ++b;
+    while (e > b && blank(s[e - 1])) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+} // namespace
+
+Clock Clock::system() { return {[] { return localTime("%Y-%m-%d"); }, [] { return localTime("%H:%M:%S"); }}; }
+
+// Keeps the header's auto-edit switch in step with the invoice shown.
+class Sales::HeaderWatch : public data::DatasetObserver {
+public:
+    explicit HeaderWatch(Sales& s) : m_sales(s) {}
+    void datasetChanged(Dataset& ds, DatasetEvent ev) override {
+        if (ev == DatasetEvent::UpdateRecord || ev == DatasetEvent::StateChanged) return;
+        if (ds.state() == DatasetState::Edit || ds.state() == DatasetState::Insert) return;
+        m_sales.m_dm.Ds_Looksys->setAutoEdit(m_sales.autoEditAllowed());
+    }
+
+private:
+    Sales& m_sales;
+};
+
+Sales::Sales(data::DataModule& dm, shell::Interaction& ui, std::function<std::int64_t()> userId, Clock clock)
+    : m_dm(dm), m_ui(ui), m_userId(std::move(userId)), m_clock(std::move(clock)) {
+    if (auto* existing = dynamic_cast<data::QueryDataset*>(dm.dataset("ABSQuery_sum"))) {
+        m_sum = existing;
+    } else {
+        m_sum = dm.addQuery("ABSQuery_sum", "select sum(amount) as s\nfrom d_z\nwhere id_m=:id");
+        m_sum->setFieldType("s", data::FieldType::Amount);
+        m_sum->setParamSource(dm.Ds_Looksys);
+        m_sum->addCalculatedField("display_DL", data::FieldType::Text, 100);
+        m_sum->onCalcFields = [](Dataset& q) { q.setValue("display_DL", Value(stock::A1(q.amount("s")))); };
+        dm.addSource("Ds_ABSQuery_sum", m_sum);
+    }
+    m_unitChoice = [] { return 0; };
+    m_dateChoice = [this] { return m_clock.today(); };
+    installRules();
+}
+
+Sales::~Sales() { removeRules(); }
+
+bool Sales::editing(const Dataset& ds) const {
+    return ds.state() == DatasetState::Edit || ds.state() == DatasetState::Insert;
+}
+
+void Sales::installRules() {
+    auto& h = header();
+    auto& l = lines();
+    h.onNewRecord = [this](Dataset& d) {
+        d.setValue("dateTran", Value(m_clock.today()));
+        d.setValue("user_id", Value(static_cast<long long>(m_userId())));
+        d.setValue("TimeTran", Value(m_clock.now()));
+    };
+    h.onCalcFields = [](Dataset& d) { d.setValue("BARCODE121", Value(trim(d.text("NameSt")))); };
+    h.beforeDelete = [this](Dataset&) {
+        auto& lines = this->lines();
+        if (!lines.active()) lines.open();
+        const bool was = m_deletingInvoice;
+        m_deletingInvoice = true;
+        try {
+            lines.first();
+            while (!lines.isEmpty()) lines.remove();
+        } catch (...) {
+            m_deletingInvoice = was;
+            throw;
+        }
+        m_deletingInvoice = was;
+    };
+    const auto lock = [this](Dataset&) {
+        if (!m_deletingInvoice && refuseIfPosted()) throw data::AbortOperation();
+    };
+    l.beforeInsert = lock;
+    l.beforeEdit = lock;
+    l.beforeDelete = lock;
+    l.beforePost = [this](Dataset& d) {
+        if (refuseIfPosted()) throw data::AbortOperation();
+        d.setValue("Amount", Value(d.amount("Price") * d.amount("Qty")));
+    };
+    l.afterPost = [this](Dataset& d) {
+        const Value id = d.value("id");
+        refreshTotal();
+        // Saving the header reads the lines again from the first; stay on the posted one.
+        if (!id.isNull()) d.locate("id", id);
+    };
+    m_watch = std::make_unique<HeaderWatch>(*this);
+    h.addObserver(m_watch.get());
+}
+
+void Sales::removeRules() {
+    auto& h = header();
+    auto& l = lines();
+    h.onNewRecord = nullptr;
+    h.onCalcFields = nullptr;
+    h.beforeDelete = nullptr;
+    l.beforeInsert = l.beforeEdit = l.beforeDelete = l.beforePost = l.afterPost = nullptr;
+    h.removeObserver(m_watch.get());
+}
+
+bool Sales::posted() const {
+    const auto& h = m_dm.ABSTable1_Looksys;
+    return h->active() && h->flag("ok");
+}
+
+bool Sales::autoEditAllowed() const {
+    const auto& h = m_dm.ABSTable1_Looksys;
+    return h->active() && h->text("dateTran") == m_clock.today();
+}
+
+bool Sales::refuseIfPosted() {
+    if (!posted()) return false;
+    m_ui.inform(kPostedMessage);
+    return true;
+}
+
+void Sales::atomically(const std::function<void()>& f) {
+    std::exception_ptr failure;
+    {
+        data::Transaction tx(m_dm.connection());
+        try {
+            f();
+            tx.commit();
+            return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    resync();
+    std::rethrow_exception(failure);
+}
+
+// After a rollback the lines and the sum may show rows that are no longer stored.
+void Sales::resync() {
+    try {
+        if (lines().active() && !editing(lines())) lines().refresh();
+        if (m_sum->active()) m_sum->refresh();
+    } catch (...) {
+    }
+}
+
+void Sales::refreshTotal() {
+    if (m_sum->active()) m_sum->refresh();
+    else m_sum->open();
+    auto& h = header();
+    h.edit();
+    h.setValue("Tot", Value(m_sum->amount("s")));
+    h.post();
+}
+
+data::QueryDataset& Sales::customerList() {
+    auto* q = dynamic_cast<data::QueryDataset*>(m_dm.dataset(kCustomerListQuery));
+    if (!q) {
+        q = m_dm.addQuery(kCustomerListQuery,
+                          "select *\nfrom student\nwhere (name_st like :s121)and(type_class=:id121)");
+        m_dm.setTypesFrom(*q, "STUDENT");
+        q->setParam("s121", Value("%"));
+        q->setParam("id121", Value(8));
+    }
+    return *q;
+}
+
+// --- screen events ---
+
+void Sales::showing() {
+    m_dm.X = 8;
+    auto& find = *m_dm.ABSQuery_find;
+    if (find.filtered()) {
+        find.setFiltered(false);
+        find.setFiltered(true);
+    }
+    auto& h = header();
+    if (!h.active()) h.open();
+    if (!editing(h)) h.last();
+    if (!lines().active()) lines().open();
+    activated();
+    m_dm.Ds_Looksys->setAutoEdit(autoEditAllowed());
+}
+
+void Sales::activated() {
+    if (!m_sum->active()) m_sum->open();
+}
+
+void Sales::closing() {
+    // The pending line goes first: saving the header would drop it.
+    atomically([&] {
+        if (editing(lines())) lines().post();
+        if (editing(header())) header().post();
+    });
+}
+
+// --- the document ---
+
+bool Sales::create() {
+    if (m_ui.showModal("F_Type_of_voucher") != Answer::Ok) return false;
+    if (m_ui.showModal("F_type_pay") != Answer::Ok) return false;
+    const Value pay = m_dm.Type_Pay->value("id");
+    closing();
+    auto& h = header();
+    h.append();
+    try {
+        if (pay.toInt() == 4) {
+            chooseCustomerFromList();
+        } else {
+            // The account the search last stood on; none before any search has run.
+            auto& find = *m_dm.ABSQuery_find;
+            if (find.active() && !find.isEmpty()) {
+                h.setValue("StNo", find.value("no_st"));
+                h.setValue("NameSt", find.value("name_st"));
+            }
+        }
+        h.setValue("id_master", Value(1));
+        h.setValue("dateTran", Value(m_clock.today()));
+        h.setValue("TimeTran", Value(m_clock.now()));
+        h.setValue("idDisplay", pay);
+        const std::string name = h.text("NameSt");
+        if (!name.empty()) {
+            auto& find = *m_dm.ABSQuery_find;
+            find.close();
+            find.setParam("s121", Value("%" + name + "%"));
+            find.open();
+            if (m_statementRefresh) m_statementRefresh(name);
+        }
+        atomically([&] { h.post(); });
+    } catch (...) {
+        if (h.state() == DatasetState::Insert) h.cancel();
+        throw;
+    }
+    addNewItem();
+    return true;
+}
+
+void Sales::chooseCustomerFromList() {
+    auto& list = customerList();
+    if (auto* types = m_dm.dataset("ABSQuery_List_AccMain")) {
+        types->close();
+        types->open();
+    }
+    list.close();
+    list.open();
+    m_ui.showModal("F_ListCustomer"); // whatever row the list stands on is taken
+    auto& h = header();
+    h.edit();
+    const bool any = !list.isEmpty();
+    h.setValue("StNo", any ? list.value("no_st") : Value());
+    h.setValue("NameSt", any ? list.value("name_st") : Value());
+    h.setValue("codebody", any ? list.value("mobile_st") : Value());
+}
+
+void Sales::chooseAccountByName() {
+    if (m_ui.showModal("F_SearchByNameAcc") != Answer::Ok) return;
+    auto& h = header();
+    h.edit();
+    if (!h.isNull("StNo") && !h.text("NameSt").empty()) return;
+    auto& find = *m_dm.ABSQuery_find;
+    h.setValue("StNo", find.value("no_st"));
+    h.setValue("NameSt", find.value("name_st"));
+}
+
+void Sales::edit() { header().edit(); }
+
+void Sales::save() {
+    atomically([&] {
+        if (editing(lines())) lines().post();
+        if (m_sum->active()) m_sum->refresh();
+        else m_sum->open();
+        auto& h = header();
+        h.edit();
+        h.setValue("Tot", Value(m_sum->amount("s")));
+        h.post();
+    });
+}
+
+bool Sales::post() {
+    if (m_ui.confirm(kPostQuestion, Buttons::OkCancel) != Answer::Ok) return false;
+    if (posted()) {
+        m_ui.inform(kPostedMessage);
+        return false;
+    }
+    atomically([&] {
+        if (editing(lines())) lines().post();
+        auto& h = header();
+        h.edit();
+        h.setValue("ok", Value(true));
+        h.post();
+    });
+    return true;
+}
+
+void Sales::changePayType() {
+    if (posted()) return;
+    if (m_ui.showModal("F_type_pay") != Answer::Ok) return;
+    header().edit();
+    header().setValue("idDisplay", m_dm.Type_Pay->value("id"));
+}
+
+void Sales::changePayTypeAndSave() {
+    m_ui.showModal("F_type_pay");
+    atomically([&] {
+        if (editing(lines())) lines().post();
+        auto& h = header();
+        h.edit();
+        h.setValue("idDisplay", m_dm.Type_Pay->value("id"));
+        h.post();
+    });
+}
+
+void Sales::invoiceTypeChosen() {
+    if (!editing(header())) return;
+    closing();
+}
+
+void Sales::setInvoiceType(std::int64_t type) {
+    atomically([&] {
+        if (editing(lines())) lines().post();
+        header().edit();
+        header().setValue("id_master", Value(static_cast<long long>(type)));
+        header().post();
+    });
+}
+
+bool Sales::deleteInvoice() {
+    const auto typed = m_ui.askText("PasswordDlg1", true);
+    if (!typed) return false;
+    if (!shell::checkCode(m_dm.connection(), shell::Code::Supervisor, *typed)) return false;
+    auto& h = header();
+    if (h.isEmpty()) return false;
+    const std::string question = std::string(kDeleteInvoiceQuestion) + h.text("id") + " " + "  " + kCustomerLabel +
+                                 h.text("NameSt");
+    if (m_ui.confirm(question, Buttons::YesNo) != Answer::Yes) return false;
+    atomically([&] {
+        if (lines().state() == DatasetState::Insert || lines().state() == DatasetState::Edit) lines().cancel();
+        h.remove();
+    });
+    if (m_sum->active()) m_sum->refresh();
+    return true;
+}
+
+void Sales::setNextReading(int step) {
+    auto& h = header();
+    const std::string current = h.text("notes");
+    long long n = 0;
+    const auto [end, ec] = std::from_chars(current.data(), current.data() + current.size(), n);
+    if (current.empty() || ec != std::errc() || end != current.data() + current.size()) {
+        m_ui.error("'" + current + "' is not a valid integer value");
+        return;
+    }
+    h.edit();
+    h.setValue("NuberCounter", Value(std::to_string(n + step)));
+}
+
+void Sales::chooseCarModel() {
+    if (m_ui.showModal("F_CarInformation") != Answer::Ok) return;
+    header().edit();
+    header().setValue("idCar", m_dm.cAR->value("id"));
+}
+
+// --- lines ---
+
+void Sales::enterLines() {
+    if (editing(header())) atomically([&] { header().post(); });
+}
+
+void Sales::beginLine() {
+    enterLines();
+    if (editing(lines())) atomically([&] { lines().post(); });
+    lines().append();
+}
+
+bool Sales::scan(const std::string& typed, double qty, bool piecePrice) {
+    const std::string code = trim(asciiDigits(typed));
+    auto& found = *m_dm.ABSQuery_find_barcode;
+    const auto id = stock::findItemByCode(m_dm.connection(), code);
+    found.close();
+    if (!id) {
+        m_ui.inform(kUnknownCode);
+        return false;
+    }
+    if (refuseIfPosted()) return false;
+    // The query names items by their own code; an extra barcode leads to the item's own.
+    std::string own = code;
+    if (auto st = m_dm.connection().prepare("SELECT ID_ITEM FROM ITEMS WHERE ID = :id"); true) {
+        st->bind("id", Value(static_cast<long long>(*id)));
+        if (st->step()) own = st->column(0).toString();
+    }
+    found.setParam("id121", Value(own));
+    found.open();
+    if (found.isEmpty() || found.integer("ID") != *id) found.locate("ID", Value(static_cast<long long>(*id)));
+    beginLine();
+    auto& l = lines();
+    l.setValue("id_item", found.value("ID"));
+    l.setValue("items", found.value("ITEM"));
+    l.setValue("Qty", Value(qty));
+    if (piecePrice) {
+        l.setValue("Price", found.value("PRICE_ONE"));
+        l.setValue("ID_uNIT", found.value("UNIT_ONE"));
+    } else {
+        l.setValue("ID_uNIT", found.value("UNIT_BOX"));
+        l.setValue("Price", found.value("PRICE_BOX"));
+    }
+    atomically([&] { l.post(); });
+    return true;
+}
+
+namespace {
+// The item the search dialog stands on, and the price of one piece for the invoice type.
+double piecePrice(const Dataset& item, std::int64_t type) {
+    return type == 1 ? item.amount("PRICE_ONE") : item.amount("Rate");
+}
+} // namespace
+
+bool Sales::addNewItem() {
+    if (refuseIfPosted()) return false;
+    if (m_ui.showModal("F_QUERY_FIND_ITEM") != Answer::Ok) return false;
+    const auto text = m_ui.askText("F_QTY", false);
+    if (!text) return false;
+    auto& item = *m_dm.ABSQuery_FIND_ITEM_byname;
+    enterLines();
+    auto& l = lines();
+    if (!editing(l)) l.append();
+    l.setValue("id_item", item.value("ID"));
+    const Quantity q = parseQuantity(*text);
+    if (!q.ok) {
+        m_ui.warn(kBadQuantity);
+        return false; // the line stays pending for the user to correct or cancel
+    }
+    l.setValue("Qty", q.value ? Value(*q.value) : Value());
+    const std::int64_t type = header().integer("id_master");
+    switch (m_unitChoice()) {
+    case 0:
+        l.setValue("ID_uNIT", item.value("UNIT_ONE"));
+        l.setValue("Price", Value(piecePrice(item, type)));
+        break;
+    case 1:
+        l.setValue("ID_uNIT", item.value("UNIT_BOX"));
+        l.setValue("Price", Value(piecePrice(item, type) * item.amount("CAP")));
+        break;
+    default: break;
+    }
+    l.setValue("items", item.value("ITEM"));
+    atomically([&] { l.post(); });
+    return true;
+}
+
+int Sales::gridEditButton(int column) {
+    auto& l = lines();
+    if (column == kItemColumn && m_ui.showModal("F_QUERY_FIND_ITEM") == Answer::Ok) {
+        const auto text = m_ui.askText("F_QTY", false);
+        if (!text) return column;
+        if (refuseIfPosted()) return column;
+        auto& item = *m_dm.ABSQuery_FIND_ITEM_byname;
+        if (!editing(l)) {
+            enterLines();
+            l.append();
+        }
+        l.setValue("id_item", item.value("ID"));
+        const Quantity q = parseQuantity(*text);
+        if (!q.ok) {
+            m_ui.warn(kBadQuantity);
+            return column;
+        }
+        l.setValue("Qty", q.value ? Value(*q.value) : Value());
+        const std::int64_t type = header().integer("id_master");
+        switch (m_unitChoice()) {
+        case 0:
+            if (type == 1) l.setValue("Price", item.value("PRICE_ONE"));
+            else if (type == 2) l.setValue("Price", item.value("Rate"));
+            l.setValue("ID_uNIT", item.value("UNIT_ONE"));
+            break;
+        case 1:
+            l.setValue("Price", item.value("PRICE_BOX"));
+            l.setValue("ID_uNIT", item.value("UNIT_BOX"));
+            break;
+        default: break;
+        }
+        l.setValue("items", item.value("ITEM"));
+        column = kPriceColumn;
+    }
+    if (column == kLabColumn) {
+        l.edit();
+        m_ui.showModal("F_lab");
+        l.setValue("id_lab", m_dm.Lab->value("ID"));
+    }
+    if (column == kDeliveredColumn && m_ui.showModal("F_Date") == Answer::Ok) {
+        l.edit();
+        l.setValue("Date_Delivered", Value(m_dateChoice()));
+    }
+    return column;
+}
+
+bool Sales::deleteLine() {
+    auto& l = lines();
+    if (!l.active() || l.isEmpty()) return false;
+    if (refuseIfPosted()) return false;
+    const std::string question = l.text("Lookup_item") + " " + kDeleteLineQuestion;
+    if (m_ui.confirm(question, Buttons::YesNo) != Answer::Yes) return false;
+    // The total follows at once: a stale total would be a wrong invoice.
+    atomically([&] {
+        l.remove();
+        refreshTotal();
+    });
+    return true;
+}
+
+bool Sales::postLine() {
+    if (!editing(lines())) return false;
+    atomically([&] { lines().post(); });
+    return true;
+}
+
+} // namespace zumraqa::sales

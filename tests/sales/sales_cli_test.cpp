@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "support/test_support.h"
+
+using namespace zumraqa;
+
+namespace {
+struct Shop {
+    test::TestDatabase db;
+    test::TempDir dir;
+    std::string keyFile = dir.file("key");
+    Shop() { std::ofstream(keyFile) << test::kKey << "\n"; }
+    test::RunResult cli(std::vector<std::string> args) {
+        std::vector<std::string> all = {"--database", db.path(), "--key-file", keyFile, "--user", test::kAdmin};
+        all.insert(all.end(), args.begin(), args.end());
+        return test::runProgram(ZUMRAQA_CLI, all, {std::string("ZUMRAQA_PASSWORD=") + test::kAdminPassword});
+    }
+};
+} // namespace
+
+TEST(SalesCli, ASaleFromNewToDelete) {
+    Shop shop;
+    {
+        auto c = shop.db.connect();
+        test::exec(*c, "INSERT INTO ITEMS (ID_ITEM, ITEM, PRICE_ONE, PRICE_BOX, Rate, UNIT_ONE, UNIT_BOX, CAP) "
+                       "VALUES ('123', 'قلم', 2, 20, 1.5, 1, 2, 12)");
+        test::addAccount(*c, "زبون", 8);
+    }
+    auto r = shop.cli({"--json", "sale", "new", "--pay", "4", "--customer", "1", "--type", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto j = nlohmann::json::parse(r.out);
+    const std::string id = std::to_string(j["id"].get<long long>());
+    EXPECT_EQ(j["StNo"], 1);
+    EXPECT_EQ(j["id_master"], 2);
+    EXPECT_EQ(j["idDisplay"], 4);
+
+    EXPECT_EQ(shop.cli({"sale", "new", "--pay", "4"}).status, 2) << "on account needs a customer";
+
+    r = shop.cli({"--json", "sale", "scan", id, "١٢٣", "--qty", "2,5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = shop.cli({"--json", "sale", "add", id, "--item", "1", "--qty", "1", "--unit", "box"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    j = nlohmann::json::parse(r.out);
+    ASSERT_EQ(j["lines"].size(), 2u);
+    EXPECT_NEAR(j["lines"][1]["Price"].get<double>(), 18, 1e-3) << "wholesale box: Rate x CAP";
+    EXPECT_NEAR(j["Tot"].get<double>(), 5 + 18, 1e-3);
+
+    r = shop.cli({"sale", "scan", id, "000"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("عفواً الباكود غير مدرج"), std::string::npos) << r.err;
+
+    const std::string line = std::to_string(j["lines"][0]["id"].get<long long>());
+    EXPECT_EQ(shop.cli({"sale", "delete-line", id, line}).status, 2) << "the question needs --yes";
+    r = shop.cli({"--json", "sale", "delete-line", id, line, "--yes"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NEAR(nlohmann::json::parse(r.out)["Tot"].get<double>(), 18, 1e-3);
+
+    ASSERT_EQ(shop.cli({"sale", "post", id, "--yes"}).status, 0);
+    r = shop.cli({"sale", "post", id, "--yes"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("عفواً الفاتورة مرحلية"), std::string::npos);
+    EXPECT_EQ(shop.cli({"sale", "scan", id, "123"}).status, 1) << "a posted invoice takes no lines";
+
+    r = shop.cli({"--json", "sale", "list", "--from", "2000-01-01", "--to", "2999-12-31"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    j = nlohmann::json::parse(r.out);
+    ASSERT_EQ(j.size(), 1u);
+    EXPECT_EQ(j[0]["ok"], 1);
+
+    EXPECT_EQ(shop.cli({"sale", "delete", id, "--code", "1234", "--yes"}).status, 1);
+    EXPECT_EQ(shop.cli({"sale", "delete", id, "--code", "73916458", "--yes"}).status, 0);
+    EXPECT_EQ(shop.cli({"sale", "show", id}).status, 1);
+}

@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+
+#include "data/errors.h"
+#include "sales/number_text.h"
+#include "sales/sales.h"
+#include "sales_fixture.h"
+
+using namespace zumraqa;
+using data::Value;
+using shell::Answer;
+
+namespace {
+
+// An item with distinct prices so that every price rule shows which one it took.
+std::int64_t addPricedItem(data::Connection& c, const std::string& code, const std::string& name) {
+    test::exec(c,
+               "INSERT INTO ITEMS (ID_ITEM, ITEM, PRICE_ONE, PRICE_BOX, Rate, UNIT_ONE, UNIT_BOX, CAP) "
+               "VALUES (:c, :n, 10, 100, 8, 1, 2, 12)",
+               {{"c", code}, {"n", name}});
+    return c.lastInsertId();
+}
+
+} // namespace
+
+TEST(SalesNumbers, ArabicDigitsAndDecimalComma) {
+    EXPECT_EQ(sales::asciiDigits("\xD9\xA1\xD9\xA2\xD9\xA3x"), "123x");
+    EXPECT_EQ(sales::asciiDigits("\xDB\xB4\xDB\xB5"), "45");
+    struct Case {
+        const char* text;
+        bool ok;
+        std::optional<double> value;
+    } cases[] = {{"5", true, 5.0},          {" 2,5 ", true, 2.5},       {"\xD9\xA3\xD9\xAB\xD9\xA5", true, 3.5},
+                 {"", true, std::nullopt}, {"abc", false, std::nullopt}, {"0x10", false, std::nullopt},
+                 {"inf", false, std::nullopt}, {"1.2.3", false, std::nullopt}};
+    for (auto& c : cases) {
+        const auto q = sales::parseQuantity(c.text);
+        EXPECT_EQ(q.ok, c.ok) << c.text;
+        EXPECT_EQ(q.value, c.value) << c.text;
+    }
+}
+
+TEST_F(SalesFixture, CreationWithEachPaymentMethodAndItsDefaults) {
+    const auto cust = test::addAccount(c(), "زبون الحساب", 8);
+    const auto other = test::addAccount(c(), "  زبون نقدي ", 8);
+
+    // Before any account search has run, a cash invoice has no account.
+    const auto first = newInvoice(1);
+    EXPECT_TRUE(header().isNull("StNo"));
+    EXPECT_EQ(header().integer("id_master"), 1);
+    EXPECT_TRUE(header().isNull("ok"));
+    EXPECT_TRUE(header().isNull("Tot")) << "no total before the first line";
+    EXPECT_EQ(header().integer("user_id"), kUser);
+    EXPECT_EQ(header().text("dateTran"), today);
+    EXPECT_EQ(header().text("TimeTran"), "10:11:12");
+    EXPECT_EQ(header().integer("idDisplay"), 1);
+    EXPECT_EQ(stored("SELECT count(*) FROM Looksys WHERE id = :id", first).toInt(), 1);
+
+    // On account: the customer list's current row is taken even when the list is cancelled.
+    ui.onModal("F_ListCustomer", [&] {
+        auto& list = *dm->dataset(sales::kCustomerListQuery);
+        list.locate("no_st", Value(static_cast<long long>(cust)));
+        return Answer::Cancel;
+    });
+    newInvoice(4);
+    EXPECT_EQ(header().integer("StNo"), cust);
+    EXPECT_EQ(header().text("NameSt"), "زبون الحساب");
+    EXPECT_EQ(header().integer("idDisplay"), 4);
+
+    // Settled: whatever account the search stands on, and the search then looks for that name.
+    auto& find = *dm->ABSQuery_find;
+    find.close();
+    find.setParam("s121", Value("%"));
+    find.open();
+    find.locate("no_st", Value(static_cast<long long>(other)));
+    newInvoice(2);
+    EXPECT_EQ(header().integer("StNo"), other);
+    EXPECT_EQ(header().text("BARCODE121"), "زبون نقدي") << "the name without outer blanks";
+    EXPECT_EQ(find.param("s121").toString(), "%  زبون نقدي %");
+
+    // Cancel in either picker makes nothing.
+    const auto before = stored("SELECT count(*) FROM Looksys").toInt();
+    ui.onModal("F_Type_of_voucher", [] { return Answer::Cancel; });
+    EXPECT_FALSE(s->create());
+    ui.onModal("F_Type_of_voucher", [] { return Answer::Ok; });
+    ui.onModal("F_type_pay", [] { return Answer::Cancel; });
+    EXPECT_FALSE(s->create());
+    EXPECT_EQ(stored("SELECT count(*) FROM Looksys").toInt(), before);
+}
+
+TEST_F(SalesFixture, CreationEndsInTheItemSearchForTheFirstLine) {
+    const auto item = addPricedItem(c(), "111", "قلم");
+    openItemSearchOn(item);
+    ui.answerText("3");
+    ui.onModal("F_Type_of_voucher", [] { return Answer::Ok; });
+    ui.onModal("F_type_pay", [] { return Answer::Ok; });
+    ASSERT_TRUE(s->create());
+    EXPECT_NEAR(tot(header().integer("id")), 30, 1e-3);
+}
+
+// The three ways of adding a line, by invoice type and unit.
+TEST_F(SalesFixture, PricesOfTheThreePaths) {
+    const auto item = addPricedItem(c(), "222", "دفتر");
+    struct Case {
+        const char* path;
+        int type;
+        int unit;
+        double price;
+        int unitId;
+    } cases[] = {
+        {"scan", 1, 0, 10, 1},  {"scan", 2, 0, 10, 1},  {"scan", 2, 1, 100, 2}, // the type is not consulted
+        {"add", 1, 0, 10, 1},   {"add", 2, 0, 8, 1},    {"add", 1, 1, 120, 2},  {"add", 2, 1, 96, 2},
+        {"grid", 1, 0, 10, 1},  {"grid", 2, 0, 8, 1},   {"grid", 2, 1, 100, 2},
+    };
+    for (auto& k : cases) {
+        SCOPED_TRACE(std::string(k.path) + " type " + std::to_string(k.type) + " unit " + std::to_string(k.unit));
+        const auto id = newInvoice(1);
+        s->setInvoiceType(k.type);
+        unit = k.unit;
+        if (std::string(k.path) == "scan") {
+            ASSERT_TRUE(s->scan("222", 2, k.unit == 0));
+        } else {
+            openItemSearchOn(item);
+            ui.answerText(" 2 ");
+            if (std::string(k.path) == "add") {
+                ASSERT_TRUE(s->addNewItem());
+            } else {
+                EXPECT_EQ(s->gridEditButton(sales::kItemColumn), sales::kPriceColumn);
+                EXPECT_EQ(lines().state(), data::DatasetState::Insert) << "the grid's path leaves the line pending";
+                ASSERT_TRUE(s->postLine());
+            }
+        }
+        EXPECT_NEAR(lines().amount("Price"), k.price, 1e-3);
+        EXPECT_EQ(lines().integer("ID_uNIT"), k.unitId);
+        EXPECT_NEAR(lines().amount("Amount"), 2 * k.price, 1e-3);
+        EXPECT_NEAR(tot(id), 2 * k.price, 1e-3);
+    }
+}
+
+TEST_F(SalesFixture, ScanningAddsALineEachTimeAndKeepsTheTotal) {
+    const auto item = addPricedItem(c(), "333", "ممحاة");
+    test::exec(c(), "INSERT INTO barcode (id_item, barcode) VALUES (:i, '999')", {{"i", item}});
+    const auto id = newInvoice(1);
+    EXPECT_TRUE(s->scan("333", 1, true));
+    EXPECT_TRUE(s->scan(" \xD9\xA3\xD9\xA3\xD9\xA3 ", 5, true)) << "Arabic-Indic digits and blanks";
+    EXPECT_TRUE(s->scan("999", 1, true)) << "an extra barcode";
+    EXPECT_EQ(stored("SELECT count(*) FROM d_z WHERE id_m = :id", id).toInt(), 3);
+    EXPECT_NEAR(tot(id), 70, 1e-3);
+    EXPECT_NEAR(s->sum().amount("s"), 70, 1e-3);
+    EXPECT_EQ(lines().integer("id"), stored("SELECT max(id) FROM d_z").toInt()) << "the new line stays current";
+    EXPECT_EQ(s->lineCount(), 3);
+    EXPECT_EQ(dm->ABSQuery_find_barcode->text("ITEM"), "ممحاة");
+
+    EXPECT_FALSE(s->scan("404", 1, true));
+    EXPECT_TRUE(ui.saw(sales::kUnknownCode));
+    EXPECT_EQ(stored("SELECT count(*) FROM d_z").toInt(), 3);
+
+    // Deleting a line rewrites the total at once.
+    ui.answer(Answer::Yes);
+    ASSERT_TRUE(s->deleteLine());
+    EXPECT_EQ(ui.texts("confirm").back(), "ممحاة " + std::string(sales::kDeleteLineQuestion));
+    EXPECT_NEAR(tot(id), 60, 1e-3);
+    EXPECT_NEAR(s->sum().amount("s"), 60, 1e-3);
+    ui.answer(Answer::No);
+    EXPECT_FALSE(s->deleteLine());
+    EXPECT_EQ(stored("SELECT count(*) FROM d_z").toInt(), 2);
+}
+
+TEST_F(SalesFixture, AQuantityThatIsNoNumberLeavesTheLinePending) {
+    const auto item = addPricedItem(c(), "444", "مسطرة");
+    newInvoice(1);
+    openItemSearchOn(item);
+    ui.answerText("خمسة");
+    EXPECT_FALSE(s->addNewItem());
+    EXPECT_TRUE(ui.saw(sales::kBadQuantity));
+    EXPECT_EQ(lines().state(), data::DatasetState::Insert);
+    EXPECT_EQ(lines().integer("id_item"), item);
+
+    // The next try fills the pending line instead of making another; an empty quantity is 0.
+    openItemSearchOn(item);
+    ui.answerText("");
+    EXPECT_TRUE(s->addNewItem());
+    EXPECT_EQ(stored("SELECT count(*) FROM d_z").toInt(), 1);
+    EXPECT_NEAR(lines().amount("Amount"), 0, 1e-3);
+
+    // Cancel in the quantity dialog adds nothing.
+    openItemSearchOn(item);
+    ui.answerText(std::nullopt);
+    EXPECT_FALSE(s->addNewItem());
+    EXPECT_EQ(stored("SELECT count(*) FROM d_z").toInt(), 1);
+}
+
+TEST_F(SalesFixture, SaveOnAnInvoiceWithoutLinesWritesZeroAndKeepsAPendingLine) {
+    addPricedItem(c(), "555", "قلم");
+    const auto id = newInvoice(1);
+    s->save();
+    EXPECT_NEAR(stored("SELECT Tot FROM Looksys WHERE id = :id", id).toDouble(), 0, 1e-9);
+    EXPECT_FALSE(stored("SELECT Tot FROM Looksys WHERE id = :id", id).isNull());
+
+    // A line typed in the grid and the header edited: Save stores both.
+    lines().append();
+    lines().setValue("id_item", Value(1));
+    lines().setValue("Qty", Value(3.0));
+    lines().setValue("Price", Value(2.5));
+    s->save();
+    EXPECT_EQ(stored("SELECT count(*) FROM d_z WHERE id_m = :id", id).toInt(), 1);
+    EXPECT_NEAR(tot(id), 7.5, 1e-3);
+}
+
+TEST_F(SalesFixture, PostingTwiceAndThePostedLock) {
+    const auto item = addPricedItem(c(), "666", "علبة");
+    const auto id = newInvoice(1);
+    ASSERT_TRUE(s->scan("666", 1, true));
+
+    ui.answer(Answer::Cancel);
+    EXPECT_FALSE(s->post());
+    EXPECT_TRUE(stored("SELECT ok FROM Looksys WHERE id = :id", id).isNull());
+    ui.answer(Answer::Ok);
+    EXPECT_TRUE(s->post());
+    EXPECT_EQ(stored("SELECT ok FROM Looksys WHERE id = :id", id).toInt(), 1);
+    ui.answer(Answer::Ok);
+    EXPECT_FALSE(s->post());
+    EXPECT_EQ(ui.texts("confirm").size(), 3u) << "the second post still asks first";
+    EXPECT_EQ(ui.texts("inform").back(), sales::kPostedMessage);
+
+    // Lines of a posted invoice can be neither added, changed nor deleted.
+    ui.clear();
+    EXPECT_FALSE(s->scan("666", 1, true));
+    EXPECT_FALSE(s->addNewItem());
+    EXPECT_FALSE(s->deleteLine());
+    EXPECT_THROW(lines().edit(), data::AbortOperation);
+    openItemSearchOn(item);
+    ui.answerText("1");
+    s->gridEditButton(sales::kItemColumn);
+    EXPECT_EQ(ui.texts("inform").size(), 5u);
+    for (auto& t : ui.texts("inform")) EXPECT_EQ(t, sales::kPostedMessage);
+    EXPECT_EQ(stored("SELECT count(*) FROM d_z WHERE id_m = :id", id).toInt(), 1);
+
+    // The payment button does nothing; the popup item changes and saves.
+    ui.onModal("F_type_pay", [&] {
+        dm->Type_Pay->locate("id", Value(2));
+        return Answer::Ok;
+    });
+    s->changePayType();
+    EXPECT_EQ(stored("SELECT idDisplay FROM Looksys WHERE id = :id", id).toInt(), 1);
+    s->changePayTypeAndSave();
+    EXPECT_EQ(stored("SELECT idDisplay FROM Looksys WHERE id = :id", id).toInt(), 2);
+}
+
+TEST_F(SalesFixture, DeletingNeedsTheSupervisorCodeAndRemovesOnlyItsLines) {
+    const auto cust = test::addAccount(c(), "سالم", 8);
+    const auto item = addPricedItem(c(), "777", "كراسة");
+    const auto keep = test::addSale(c(), cust, today, 1, 10);
+    test::addSaleLine(c(), keep, item, 1, 10);
+    const auto id = newInvoice(1);
+    header().edit();
+    header().setValue("NameSt", Value("سالم"));
+    header().post();
+    s->scan("777", 1, true);
+    s->scan("777", 2, true);
+    ui.answer(Answer::Ok); // posted invoices are deleted all the same
+    s->post();
+
+    ui.answerText("73916458 "); // a trailing blank is another code
+    EXPECT_FALSE(s->deleteInvoice());
+    ui.answerText(std::nullopt);
+    EXPECT_FALSE(s->deleteInvoice());
+    EXPECT_TRUE(ui.texts("confirm").size() == 1) << "no question and no message after a wrong code";
+
+    ui.answerText("73916458");
+    ui.answer(Answer::No);
+    EXPECT_FALSE(s->deleteInvoice());
+    EXPECT_EQ(ui.texts("confirm").back(),
+              std::string(sales::kDeleteInvoiceQuestion) + std::to_string(id) + "   اسم الزبون سالم");
+
+    ui.answerText("73916458");
+    ui.answer(Answer::Yes);
+    EXPECT_TRUE(s->deleteInvoice());
+    EXPECT_EQ(stored("SELECT count(*) FROM Looksys WHERE id = :id", id).toInt(), 0);
+    EXPECT_EQ(stored("SELECT count(*) FROM d_z WHERE id_m = :id", id).toInt(), 0);
+    EXPECT_EQ(stored("SELECT count(*) FROM d_z WHERE id_m = :id", keep).toInt(), 1);
+}
+
+TEST_F(SalesFixture, ALineAndItsTotalLandTogether) {
+    addPricedItem(c(), "888", "حقيبة");
+    const auto id = newInvoice(1);
+    ASSERT_TRUE(s->scan("888", 1, true));
+    // The engine refuses totals over 100: the line that would make one must not stay.
+    c().execute("CREATE TRIGGER no_big BEFORE UPDATE OF Tot ON Looksys WHEN NEW.Tot > 100 "
+                "BEGIN SELECT RAISE(ABORT, 'too big'); END");
+    EXPECT_ANY_THROW(s->scan("888", 20, true));
+    EXPECT_EQ(stored("SELECT count(*) FROM d_z WHERE id_m = :id", id).toInt(), 1);
+    EXPECT_NEAR(tot(id), 10, 1e-3);
+    EXPECT_EQ(c().scopeDepth(), 0);
+    header().cancel();
+    EXPECT_EQ(s->lineCount(), 1);
+
+    // An invoice and its lines go together too.
+    c().execute("DROP TRIGGER no_big");
+    c().execute("CREATE TRIGGER no_delete BEFORE DELETE ON Looksys BEGIN SELECT RAISE(ABORT, 'kept'); END");
+    ui.answerText("73916458");
+    ui.answer(Answer::Yes);
+    EXPECT_ANY_THROW(s->deleteInvoice());
+    EXPECT_EQ(stored("SELECT count(*) FROM d_z WHERE id_m = :id", id).toInt(), 1);
+}
+
+TEST_F(SalesFixture, OnlyInvoicesOfTodayAreEditedByTyping) {
+    const auto old = test::addSale(c(), 0, "2020-01-01", 1, 0);
+    s->showing();
+    EXPECT_EQ(header().integer("id"), old) << "the screen opens on the last invoice";
+    EXPECT_FALSE(dm->Ds_Looksys->autoEdit());
+    EXPECT_FALSE(dm->Ds_Looksys->beginControlEdit());
+    s->edit();
+    EXPECT_EQ(header().state(), data::DatasetState::Edit) << "Edit still edits";
+    header().cancel();
+    newInvoice(1);
+    EXPECT_TRUE(dm->Ds_Looksys->autoEdit());
+    header().locate("id", Value(static_cast<long long>(old)));
+    EXPECT_FALSE(dm->Ds_Looksys->autoEdit());
+}
+
+TEST_F(SalesFixture, WithNoInvoiceEditSaveAndPostBeginOne) {
+    s->save();
+    EXPECT_EQ(stored("SELECT count(*) FROM Looksys").toInt(), 1);
+    EXPECT_EQ(stored("SELECT user_id FROM Looksys").toInt(), kUser);
+    header().remove();
+    ui.answer(Answer::Ok);
+    EXPECT_TRUE(s->post());
+    EXPECT_EQ(stored("SELECT ok FROM Looksys").toInt(), 1) << "stored already posted";
+}
+
+TEST_F(SalesFixture, AccountByNameSearchAndLineExtras) {
+    const auto a = test::addAccount(c(), "أحمد", 8);
+    const auto b = test::addAccount(c(), "بشير", 8);
+    auto& find = *dm->ABSQuery_find;
+    ui.onModal("F_SearchByNameAcc", [&] {
+        find.close();
+        find.open();
+        find.locate("no_st", Value(static_cast<long long>(a)));
+        return Answer::Ok;
+    });
+    const auto id = newInvoice(1);
+    s->chooseAccountByName();
+    EXPECT_EQ(header().integer("StNo"), a);
+    header().post();
+    ui.onModal("F_SearchByNameAcc", [&] {
+        find.locate("no_st", Value(static_cast<long long>(b)));
+        return Answer::Ok;
+    });
+    s->chooseAccountByName();
+    EXPECT_EQ(header().integer("StNo"), a) << "an account once set stays";
+    header().cancel();
+
+    // Lab and delivery date of a line; not posted by the button.
+    addPricedItem(c(), "900", "طابعة");
+    s->scan("900", 1, true);
+    test::exec(c(), "INSERT INTO LEVEL (ID, LEVEL) VALUES (7, 'مختبر')");
+    dm->Lab->refresh();
+    ui.onModal("F_lab", [&] {
+        dm->Lab->locate("ID", Value(7));
+        return Answer::Cancel;
+    });
+    EXPECT_EQ(s->gridEditButton(sales::kLabColumn), sales::kLabColumn);
+    EXPECT_EQ(lines().integer("id_lab"), 7);
+    ui.onModal("F_Date", [] { return Answer::Ok; });
+    s->setDateChoice([] { return std::string("2027-01-05"); });
+    s->gridEditButton(sales::kDeliveredColumn);
+    EXPECT_EQ(lines().text("Date_Delivered"), "2027-01-05");
+    EXPECT_TRUE(stored("SELECT id_lab FROM d_z WHERE id_m = :id", id).isNull());
+    s->closing();
+    EXPECT_EQ(stored("SELECT id_lab FROM d_z WHERE id_m = :id", id).toInt(), 7);
+
+    // Car service: the next reading from the current one.
+    header().edit();
+    header().setValue("notes", Value("12000"));
+    s->setNextReading(5000);
+    EXPECT_EQ(header().text("NuberCounter"), "17000");
+    header().setValue("notes", Value("12 km"));
+    s->setNextReading(1000);
+    EXPECT_EQ(header().text("NuberCounter"), "17000");
+    EXPECT_EQ(ui.texts("error").size(), 1u);
+}
