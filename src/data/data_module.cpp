@@ -179,7 +179,7 @@ void DataModule::build() {
     ABSTable_Accounts = table("ABSTable_Accounts", "STUDENT");
     ABSTable_Accounts->declareFields({"no_st", "name_st", "type_class", "mobile_st", "address", "pic", "username",
                                       "password", "DATEFROM", "DATETO", "DATECREATE", "TIMECREATE", "id_s", "Gender",
-                                      "Name_Eng", "id_nation", "Pre_Acc", "Main_Acc"});
+                                      "Name_Eng", "id_nation", "Pre_Acc", "Main_Acc", "bal"});
     ABSTable_Accounts->addLookupField("Lookup_Type_Account", F::Text, 45, {"type_class"}, *ABSTable_Type_Account,
                                       {"id"}, "Diploma");
     ABSTable_Accounts->addLookupField("Lookup_Account", F::Text, 45, {"Pre_Acc"}, *List_Accounts, {"no_st"},
@@ -205,11 +205,12 @@ void DataModule::build() {
     Ds_ABSQuery_find = source("Ds_ABSQuery_find", ABSQuery_find);
 
     Main_Account_SubAccount = query("Main_Account_SubAccount",
-                                    "select D2.\"id\", D2.\"Diploma\", S1.\"no_st\", S1.\"name_st\"\n"
+                                    "select D2.\"id\", D2.\"Diploma\", S1.\"no_st\", S1.\"name_st\", S1.\"bal\"\n"
                                     "  from \"Diplomas\" D2 \n inner join \"STUDENT\" S1\n"
                                     "    on (D2.\"id\" = S1.\"type_class\")");
     for (auto [n, t, sz] : {std::tuple{"id", F::Integer, 0}, std::tuple{"Diploma", F::Text, 45},
-                            std::tuple{"no_st", F::Integer, 0}, std::tuple{"name_st", F::Text, 35}})
+                            std::tuple{"no_st", F::Integer, 0}, std::tuple{"name_st", F::Text, 35},
+                            std::tuple{"bal", F::Amount, 0}})
         Main_Account_SubAccount->setFieldType(n, t, sz);
     Main_Account_SubAccount->addLookupField("Looksys_sum", F::Amount, 0, {"no_st"}, *sum_looksys, {"StNo"}, "sumtot");
     Main_Account_SubAccount->addLookupField("Looksys_sum1", F::Amount, 0, {"no_st"}, *sum_looksys1, {"StNo"},
