@@ -1,0 +1,37 @@
+#include "item_search.h"
+
+#include "data/data_module.h"
+#include "item_catalogue.h"
+
+namespace zumraqa::stock {
+
+void installItemSearch(data::DataModule& dm) {
+    data::QueryDataset& q = *dm.ABSQuery_FIND_ITEM_byname;
+    const bool wasOpen = q.active();
+    q.setSql("SELECT *\nFROM ITEMS\nWHERE (ITEM LIKE :S121)or(ID_ITEM like :v121)"
+             "or(ID IN (SELECT id_item FROM barcode WHERE barcode LIKE :v121))");
+    if (wasOpen) q.open();
+}
+
+namespace {
+// The first n characters of a UTF-8 text.
+std::string firstChars(const std::string& s, std::size_t n) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && chars++ == n)
+            return s.substr(0, i);
+    return s;
+}
+} // namespace
+
+void searchItems(data::DataModule& dm, const std::string& text) {
+    data::QueryDataset& q = *dm.ABSQuery_FIND_ITEM_byname;
+    const std::string pattern = "%" + trimmed(text) + "%";
+    q.close();
+    q.setParam("S121", data::Value(pattern));
+    // v121 holds at most 100 characters.
+    q.setParam("v121", data::Value(firstChars(pattern, 100)));
+    q.open();
+}
+
+} // namespace zumraqa::stock

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace zumraqa::data {
+class DataModule;
+}
+
+namespace zumraqa::stock {
+
+// The item search of the data module (DM.ABSQuery_FIND_ITEM_byname) also finds an item by
+// any of its extra barcodes. Called once after the data module is made.
+void installItemSearch(data::DataModule& dm);
+
+// Runs the search for `text` (blanks trimmed): items whose name or code contains it, or
+// one of whose extra barcodes does; "%" and "_" typed in the text are wildcards. An empty
+// text finds every item. The query stands on its first row.
+void searchItems(data::DataModule& dm, const std::string& text);
+
+} // namespace zumraqa::stock
