@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zumraqa::data {
+class DataModule;
+}
+
+namespace zumraqa::accounts {
+
+// Account types the system itself relies on.
+inline constexpr int kCustomersType = 8;
+inline constexpr int kSuppliersType = 7;
+// The payment method under which a document is carried on its account.
+inline constexpr int kOnAccount = 4;
+
+// Attaches the rules of the accounts' shared datasets to the data module and adds the
+// customer picker's queries (ABSQuery_List_AccMain, ABSQuery_List_Cust) to it. Called
+// once by the screens or the command line; calling it again changes nothing.
+void installAccountRules(data::DataModule& dm);
+
+// The name-prefix test of the accounts dataset: the first n characters of the name (n the
+// length of the typed text) equal the typed text without its outer blanks; case-sensitive.
+bool nameMatchesPrefix(std::string_view name, std::string_view typed);
+
+// Text without leading and trailing blanks (and control characters).
+std::string trimmed(std::string_view s);
+
+// Today's date as "YYYY-MM-DD" (local time).
+std::string today();
+// A "YYYY-MM-DD" date moved by whole days; empty when it is not a date.
+std::string addDays(const std::string& date, int days);
+bool isDate(const std::string& s);
+
+} // namespace zumraqa::accounts
