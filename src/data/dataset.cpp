@@ -85,6 +85,7 @@ FieldDef& Dataset::addLookupField(std::string name, FieldType type, int size, st
     if (m_defaultAlignment) f.alignment = *m_defaultAlignment;
     m_extraFields.push_back(f);
     if (active()) m_fields.push_back(f);
+    m_fieldPositionsValid = false;
     return active() ? m_fields.back() : m_extraFields.back();
 }
 
@@ -100,6 +101,7 @@ FieldDef& Dataset::addCalculatedField(std::string name, FieldType type, int size
         m_fields.push_back(f);
         m_calc.resize(m_fields.size());
     }
+    m_fieldPositionsValid = false;
     return active() ? m_fields.back() : m_extraFields.back();
 }
 
@@ -119,6 +121,12 @@ FieldDef& Dataset::fieldDef(std::string_view name) {
 }
 
 int Dataset::fieldIndex(std::string_view name) const {
+    if (!m_fieldPositionsValid) {
+        m_fieldPositions.clear();
+        for (std::size_t i = 0; i < m_fields.size(); ++i) m_fieldPositions.emplace(m_fields[i].name, static_cast<int>(i));
+        m_fieldPositionsValid = true;
+    }
+    if (auto it = m_fieldPositions.find(name); it != m_fieldPositions.end()) return it->second;
     for (std::size_t i = 0; i < m_fields.size(); ++i)
         if (sameName(m_fields[i].name, name)) return static_cast<int>(i);
     return -1;
@@ -135,6 +143,7 @@ void Dataset::setDataFields(const std::vector<FieldDef>& columnFields) {
     // Display attributes set before opening survive a close and reopen.
     std::vector<FieldDef> previous = std::move(m_fields);
     m_fields.clear();
+    m_fieldPositionsValid = false;
     for (auto& p : m_pendingAttrs)
         if (std::none_of(previous.begin(), previous.end(), [&](auto& q) { return sameName(q.name, p.name); }))
             previous.push_back(p);
@@ -190,7 +199,7 @@ void Dataset::open() {
     m_bof = true;
     m_eof = doCurrent() == nullptr;
     m_calcValid = false;
-    m_lookupCache.clear();
+    invalidateLookupCache();
     notify(DatasetEvent::Opened);
     if (afterOpen) afterOpen(*this);
     scrolled();
@@ -202,7 +211,7 @@ void Dataset::close() {
     m_state = DatasetState::Inactive;
     m_bof = m_eof = true;
     m_buffer.clear();
-    m_lookupCache.clear();
+    invalidateLookupCache();
     m_calcValid = false;
     notify(DatasetEvent::Closed);
 }
@@ -210,7 +219,7 @@ void Dataset::close() {
 void Dataset::refresh() {
     requireActive("refresh");
     if (m_state == DatasetState::Edit || m_state == DatasetState::Insert) post();
-    m_lookupCache.clear();
+    invalidateLookupCache();
     doRefresh();
     m_eof = doCurrent() == nullptr;
     m_bof = m_eof;
@@ -350,8 +359,65 @@ std::string Dataset::lookupKey(const std::vector<int>& cols, const std::vector<V
     return k;
 }
 
+std::optional<Value> Dataset::lookupByOneKey(std::string_view keyField, const Value& keyValue,
+                                             std::string_view resultField) {
+    if (!active() || keyValue.isNull()) return std::nullopt;
+    const int fi = fieldIndex(keyField);
+    if (fi < 0 || m_fields[fi].kind != FieldKind::Data) return std::nullopt;
+    Value key = coerce(m_fields[fi], keyValue);
+    if (!key.isInt()) return lookupGeneral({std::string(keyField)}, {keyValue}, resultField);
+    const int col = m_fields[fi].column;
+    if (m_rowCacheColumn != col) {
+        m_rowCache.clear();
+        m_rowCacheColumn = col;
+    }
+    const std::int64_t k = key.toInt();
+    auto it = m_rowCache.find(k);
+    if (it == m_rowCache.end()) {
+        if (m_rowCache.size() > 50000) m_rowCache.clear();
+        it = m_rowCache.emplace(k, doLookupRow({col}, {std::move(key)})).first;
+    }
+    if (!it->second) return std::nullopt;
+    return (*it->second)[columnOf(resultField)];
+}
+
+void Dataset::readAhead(std::string_view keyField, const std::vector<Value>& keys) {
+    const int fi = fieldIndex(keyField);
+    if (fi < 0 || m_fields[fi].kind != FieldKind::Data) return;
+    const int col = m_fields[fi].column;
+    if (m_rowCacheColumn != col) {
+        m_rowCache.clear();
+        m_rowCacheColumn = col;
+    }
+    std::vector<std::int64_t> missing;
+    for (const Value& v : keys) {
+        if (v.isNull()) continue;
+        const Value k = coerce(m_fields[fi], v);
+        if (!k.isInt() || m_rowCache.count(k.toInt())) continue;
+        if (std::find(missing.begin(), missing.end(), k.toInt()) == missing.end()) missing.push_back(k.toInt());
+    }
+    if (missing.size() < 2) return;
+    if (m_rowCache.size() + missing.size() > 50000) m_rowCache.clear();
+    std::vector<Row> found;
+    if (!doLookupRows(col, missing, found)) return;
+    for (std::int64_t k : missing) m_rowCache.emplace(k, std::nullopt);
+    for (Row& r : found) {
+        if (!r[col].isInt()) continue;
+        auto& slot = m_rowCache[r[col].toInt()];
+        if (!slot) slot = std::move(r);
+    }
+}
+
 std::optional<Value> Dataset::lookup(const std::vector<std::string>& keyFields, const std::vector<Value>& keyValues,
                                      std::string_view resultField) {
+    if (!active()) return std::nullopt;
+    if (keyFields.size() == 1 && keyValues.size() == 1 && keyValues[0].isInt())
+        return lookupByOneKey(keyFields[0], keyValues[0], resultField);
+    return lookupGeneral(keyFields, keyValues, resultField);
+}
+
+std::optional<Value> Dataset::lookupGeneral(const std::vector<std::string>& keyFields,
+                                            const std::vector<Value>& keyValues, std::string_view resultField) {
     if (!active()) return std::nullopt;
     for (auto& v : keyValues)
         if (v.isNull()) return std::nullopt;
@@ -413,9 +479,32 @@ Value Dataset::value(std::string_view field) const {
         return m_calc[fi];
     case FieldKind::Lookup: {
         if (!row || !f.lookupDataset) return Value();
-        std::vector<Value> keys;
-        for (auto& k : f.keyFields) keys.push_back(value(k));
-        auto r = f.lookupDataset->lookup(f.lookupKeyFields, keys, f.lookupResultField);
+        std::optional<Value> r;
+        if (f.keyFields.size() == 1 && f.lookupKeyFields.size() == 1) {
+            Dataset& target = *f.lookupDataset;
+            const Value key = value(f.keyFields[0]);
+            // Showing rows one after another asks for their lookups one by one: on the first
+            // miss, read the keys of the rows held nearby in one go.
+            if (key.isInt() && target.active() && !m_filterRow &&
+                (target.m_rowCacheColumn < 0 || !target.m_rowCache.count(key.toInt()))) {
+                const int kf = fieldIndex(f.keyFields[0]);
+                if (kf >= 0 && m_fields[kf].kind == FieldKind::Data) {
+                    std::vector<const Row*> rows;
+                    nearbyRows(rows);
+                    if (rows.size() > 1) {
+                        std::vector<Value> keys;
+                        keys.reserve(rows.size());
+                        for (const Row* nr : rows) keys.push_back((*nr)[m_fields[kf].column]);
+                        target.readAhead(f.lookupKeyFields[0], keys);
+                    }
+                }
+            }
+            r = target.lookupByOneKey(f.lookupKeyFields[0], key, f.lookupResultField);
+        } else {
+            std::vector<Value> keys;
+            for (auto& k : f.keyFields) keys.push_back(value(k));
+            r = f.lookupDataset->lookup(f.lookupKeyFields, keys, f.lookupResultField);
+        }
         return r ? coerce(f, *r) : Value();
     }
     }
@@ -490,7 +579,7 @@ void Dataset::post() {
     m_state = DatasetState::Browse;
     m_buffer.clear();
     m_bof = m_eof = false;
-    m_lookupCache.clear();
+    invalidateLookupCache();
     m_calcValid = false;
     notify(DatasetEvent::StateChanged);
     notify(DatasetEvent::DataChanged);
@@ -520,7 +609,7 @@ void Dataset::remove() {
     if (!cur) throw DatasetError(m_name + ": Cannot perform this operation on an empty dataset");
     if (beforeDelete) beforeDelete(*this);
     doDelete(*doCurrent());
-    m_lookupCache.clear();
+    invalidateLookupCache();
     m_eof = doCurrent() == nullptr;
     m_bof = m_eof;
     m_calcValid = false;
@@ -533,7 +622,7 @@ void Dataset::setFiltered(bool on) {
     if (m_filtered == on) return;
     m_filtered = on;
     if (active()) {
-        m_lookupCache.clear();
+        invalidateLookupCache();
         doRefresh();
         first();
         notify(DatasetEvent::DataChanged);
@@ -582,7 +671,7 @@ std::vector<std::pair<int, Value>> Dataset::masterRestriction() const {
 void Dataset::masterChanged() {
     if (!active()) return;
     if (m_state == DatasetState::Edit || m_state == DatasetState::Insert) cancel();
-    m_lookupCache.clear();
+    invalidateLookupCache();
     doRestrictionChanged();
     m_bof = true;
     m_eof = doCurrent() == nullptr;

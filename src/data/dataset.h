@@ -168,6 +168,14 @@ protected:
     virtual void doInsert(Row& row) { throwReadOnly(); }
     virtual void doUpdate(const Row& original, const Row& row) { throwReadOnly(); }
     virtual void doDelete(const Row& row) { throwReadOnly(); }
+    // Rows held near the current one (a page, a block a view reads): a lookup that has to
+    // read reads ahead for their keys too.
+    virtual void nearbyRows(std::vector<const Row*>& out) const {}
+    // Reads the rows of several values of one key column at once; false when this dataset
+    // cannot (then each key is read on its own).
+    virtual bool doLookupRows(int column, const std::vector<std::int64_t>& keys, std::vector<Row>& found) {
+        return false;
+    }
 
     // Builds the data fields from the columns of the source; keeps lookup/calculated ones.
     void setDataFields(const std::vector<FieldDef>& columnFields);
@@ -175,7 +183,10 @@ protected:
     std::vector<std::pair<int, Value>> masterRestriction() const; // (column, value) pairs
     bool masterActive() const;
     void notify(DatasetEvent ev);
-    void invalidateLookupCache() { m_lookupCache.clear(); }
+    void invalidateLookupCache() {
+        m_lookupCache.clear();
+        m_rowCache.clear();
+    }
     [[noreturn]] void throwReadOnly() const;
     int columnOf(std::string_view field) const;
 
@@ -215,6 +226,23 @@ private:
     std::unique_ptr<MasterObserver> m_masterObserver;
     std::vector<DatasetObserver*> m_observers;
     std::unordered_map<std::string, std::optional<Value>> m_lookupCache;
+    // Rows found by one integer key (the usual lookup), whole, so that every lookup field
+    // over the same row and every later line naming the same key cost no further read.
+    int m_rowCacheColumn = -1;
+    std::unordered_map<std::int64_t, std::optional<Row>> m_rowCache;
+    // Field positions by exact name, rebuilt when the fields change: every value read asks
+    // for a field by name.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    mutable std::unordered_map<std::string, int, NameHash, std::equal_to<>> m_fieldPositions;
+    mutable bool m_fieldPositionsValid = false;
+    std::optional<Value> lookupByOneKey(std::string_view keyField, const Value& keyValue, std::string_view resultField);
+    // Fills the row cache for the integer keys among `keys` that it lacks, in batches.
+    void readAhead(std::string_view keyField, const std::vector<Value>& keys);
+    std::optional<Value> lookupGeneral(const std::vector<std::string>& keyFields, const std::vector<Value>& keyValues,
+                                       std::string_view resultField);
 };
 
 // Binds a dataset to controls, to query parameters and to detail datasets.

@@ -1,5 +1,7 @@
 #include "query_dataset.h"
 
+#include <regex>
+
 #include "errors.h"
 
 namespace zumraqa::data {
@@ -39,10 +41,63 @@ void QueryDataset::setParamSource(DataSource* src) {
     setMasterSource(src, {}, {});
 }
 
+namespace {
+constexpr int kBatchKeys = 32;
+
+// "select ... where ID = :k0" -> "select ... where ID IN (:k0, ..., :k31)"; empty when the
+// keyed query has another form.
+std::string batchForm(const std::string& sql) {
+    static const std::regex tail(R"(\s*=\s*:k0\s*$)");
+    std::smatch m;
+    if (!std::regex_search(sql, m, tail) || sql.find(':') != static_cast<std::size_t>(m.position(0) + m.str(0).find(':')))
+        return {};
+    std::string out = sql.substr(0, static_cast<std::size_t>(m.position(0))) + " IN (";
+    for (int i = 0; i < kBatchKeys; ++i) out += (i ? ", :k" : ":k") + std::to_string(i);
+    return out + ")";
+}
+} // namespace
+
 void QueryDataset::setKeyedLookup(std::vector<std::string> keyFields, std::string sql) {
     m_keyedFields = std::move(keyFields);
     m_keyedSql = std::move(sql);
     m_keyedStmt.reset();
+    m_batchSql = m_keyedFields.size() == 1 ? batchForm(m_keyedSql) : std::string();
+    m_batchStmt.reset();
+}
+
+bool QueryDataset::doLookupRows(int column, const std::vector<std::int64_t>& keys, std::vector<Row>& found) {
+    if (m_batchSql.empty() || (filtered() && onFilterRecord) || !iequals(fields()[column].name, m_keyedFields[0]))
+        return false;
+    if (!m_batchStmt) m_batchStmt = m_conn.prepare(m_batchSql);
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (int i = 0; i < kBatchKeys; ++i) n.push_back("k" + std::to_string(i));
+        return n;
+    }();
+    Statement& st = *m_batchStmt;
+    try {
+        for (std::size_t from = 0; from < keys.size(); from += kBatchKeys) {
+            for (std::size_t i = 0; i < static_cast<std::size_t>(kBatchKeys); ++i)
+                st.bind(names[i], from + i < keys.size() ? Value(keys[from + i]) : Value());
+            while (st.step()) {
+                Row r;
+                r.reserve(static_cast<std::size_t>(st.columnCount()));
+                for (int c = 0; c < st.columnCount(); ++c) r.push_back(st.column(c));
+                found.push_back(std::move(r));
+            }
+            st.reset();
+        }
+    } catch (...) {
+        st.reset();
+        throw;
+    }
+    return true;
+}
+
+void QueryDataset::nearbyRows(std::vector<const Row*>& out) const {
+    if (m_pos < 0) return;
+    const std::size_t from = m_pos > 32 ? static_cast<std::size_t>(m_pos - 32) : 0;
+    for (std::size_t i = from; i < m_rows.size() && i < from + 64; ++i) out.push_back(&m_rows[i]);
 }
 
 FieldType QueryDataset::inferType(const Value& v) const {
@@ -207,13 +262,22 @@ std::optional<Row> QueryDataset::doLookupRow(const std::vector<int>& columns, co
         // Rows already read answer without a round trip.
         if (same) {
             if (!m_keyedStmt) m_keyedStmt = m_conn.prepare(m_keyedSql);
-            m_keyedStmt->reset();
-            for (std::size_t i = 0; i < values.size(); ++i) m_keyedStmt->bind("k" + std::to_string(i), values[i]);
+            static const std::string names[] = {"k0", "k1", "k2", "k3"};
+            for (std::size_t i = 0; i < values.size(); ++i)
+                m_keyedStmt->bind(i < std::size(names) ? names[i] : "k" + std::to_string(i), values[i]);
+            // The statement is always left reset, also when reading fails, so the next
+            // lookup starts clean without a reset of its own.
             std::optional<Row> out;
-            if (m_keyedStmt->step()) {
-                Row r;
-                for (int c = 0; c < m_keyedStmt->columnCount(); ++c) r.push_back(m_keyedStmt->column(c));
-                out = std::move(r);
+            try {
+                if (m_keyedStmt->step()) {
+                    Row r;
+                    r.reserve(static_cast<std::size_t>(m_keyedStmt->columnCount()));
+                    for (int c = 0; c < m_keyedStmt->columnCount(); ++c) r.push_back(m_keyedStmt->column(c));
+                    out = std::move(r);
+                }
+            } catch (...) {
+                m_keyedStmt->reset();
+                throw;
             }
             m_keyedStmt->reset();
             return out;

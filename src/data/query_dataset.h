@@ -41,6 +41,8 @@ protected:
     std::int64_t doCount() override;
     bool doLocate(const std::vector<int>& columns, const std::vector<Value>& values) override;
     std::optional<Row> doLookupRow(const std::vector<int>& columns, const std::vector<Value>& values) override;
+    bool doLookupRows(int column, const std::vector<std::int64_t>& keys, std::vector<Row>& found) override;
+    void nearbyRows(std::vector<const Row*>& out) const override;
     void doRefresh() override;
     void doRestrictionChanged() override;
     std::int64_t doRecNo() override;
@@ -69,6 +71,9 @@ private:
     std::vector<std::string> m_keyedFields;
     std::string m_keyedSql;
     std::unique_ptr<Statement> m_keyedStmt;
+    // The keyed query for many keys at once ("... IN (:k0, ..., :kN)"), when its form allows.
+    std::string m_batchSql;
+    std::unique_ptr<Statement> m_batchStmt;
     std::vector<int> m_indexColumns;
     std::unordered_map<std::string, std::size_t> m_index;
 };

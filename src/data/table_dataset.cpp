@@ -21,7 +21,8 @@ Statement& TableDataset::statement(const std::string& sql) {
 
 void TableDataset::doOpen() {
     m_def = findTable(m_table);
-    if (!m_def || !m_conn.tableExists(m_table)) throw DatabaseError("no such table: " + m_table);
+    if (m_def && !m_tableFound) m_tableFound = m_conn.tableExists(m_table);
+    if (!m_def || !m_tableFound) throw DatabaseError("no such table: " + m_table);
     std::vector<FieldDef> cols;
     m_selectList.clear();
     for (const auto& c : m_def->columns) {
@@ -57,6 +58,11 @@ void TableDataset::doOpen() {
     // Fails here, with the engine's message, when a column is missing from the file.
     statement("SELECT " + m_selectList + " FROM " + Connection::quote(m_table) + " LIMIT 0").step();
     doFirst();
+}
+
+void TableDataset::nearbyRows(std::vector<const Row*>& out) const {
+    for (const Row& r : m_page) out.push_back(&r);
+    for (const Row& r : m_block) out.push_back(&r); // what a view reads by position
 }
 
 void TableDataset::doClose() {

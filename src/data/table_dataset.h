@@ -41,6 +41,7 @@ protected:
     void doInsert(Row& row) override;
     void doUpdate(const Row& original, const Row& row) override;
     void doDelete(const Row& row) override;
+    void nearbyRows(std::vector<const Row*>& out) const override;
 
 private:
     struct Param {
@@ -60,6 +61,7 @@ private:
     Connection& m_conn;
     std::string m_table;
     const TableDef* m_def = nullptr;
+    bool m_tableFound = false; // the file has the table: asked once, tables do not vanish
     std::vector<std::string> m_orderNames;
     std::vector<int> m_orderCols;
     int m_keyCol = 0;

@@ -104,32 +104,45 @@ TEST(DataModule, LookupsAcrossTheModule) {
     EXPECT_EQ(dm->Main_Account_SubAccount->text("Diploma"), "الزبائن");
 }
 
-// Lookups over many rows, a missing key and a repeated one among them.
+// Lookups over many rows (more keys than one read-ahead takes), a missing key and a
+// repeated one among them, and a changed item seen once its list is read again.
 TEST(DataModule, LookupsOverManyRows) {
     test::TestDatabase db;
     std::vector<std::int64_t> items;
     std::int64_t invoice;
+    std::vector<std::string> wantNames, wantCodes;
     {
         auto c = db.connect();
-        for (int i = 0; i < 5; ++i) items.push_back(test::addItem(*c, "code" + std::to_string(i), "item" + std::to_string(i), 1));
+        for (int i = 0; i < 40; ++i) items.push_back(test::addItem(*c, "code" + std::to_string(i), "item" + std::to_string(i), 1));
         const auto customer = test::addAccount(*c, "c", 8);
         invoice = test::addSale(*c, customer, "2026-12-01", 4, 0);
         for (int i = 0; i < 5; ++i) test::addSaleLine(*c, invoice, items[i], i + 1, 1);
         test::addSaleLine(*c, invoice, 9999, 1, 1); // an item that does not exist
         test::addSaleLine(*c, invoice, items[2], 10, 1);
+        for (int i = 5; i < 40; ++i) test::addSaleLine(*c, invoice, items[i], 1, 1);
+        for (int i = 0; i < 5; ++i) wantNames.push_back("item" + std::to_string(i));
+        wantNames.insert(wantNames.end(), {"", "item2"});
+        for (int i = 5; i < 40; ++i) wantNames.push_back("item" + std::to_string(i));
+        for (auto& n : wantNames) wantCodes.push_back(n.empty() ? "" : "code" + n.substr(4));
     }
     auto dm = db.dataModule();
     auto& lines = *dm->ABSTable2_d_z;
-    ASSERT_EQ(lines.recordCount(), 7);
-    std::vector<std::string> names, codes;
-    for (lines.first(); !lines.eof(); lines.next()) {
-        names.push_back(lines.text("Lookup_item"));
-        codes.push_back(lines.text("Lookup_id_item"));
-    }
-    EXPECT_EQ(names, (std::vector<std::string>{"item0", "item1", "item2", "item3", "item4", "", "item2"}));
-    EXPECT_EQ(codes, (std::vector<std::string>{"code0", "code1", "code2", "code3", "code4", "", "code2"}));
+    ASSERT_EQ(lines.recordCount(), 42);
+    auto read = [&lines](const char* field) {
+        std::vector<std::string> out;
+        for (lines.first(); !lines.eof(); lines.next()) out.push_back(lines.text(field));
+        return out;
+    };
+    EXPECT_EQ(read("Lookup_item"), wantNames);
+    EXPECT_EQ(read("Lookup_id_item"), wantCodes);
+    lines.last(); // from the end too, where the page was read backwards
+    EXPECT_EQ(lines.text("Lookup_item"), "item39");
+    test::exec(dm->connection(), "UPDATE ITEMS SET ITEM = 'renamed' WHERE ID = :id", {{"id", Value(items[20])}});
+    dm->ABSQuery_List_item->refresh();
+    EXPECT_EQ(read("Lookup_item")[22], "renamed");
     // Movement sums reached through the catalogue, several items on one page.
     std::vector<double> sold;
-    for (dm->iTEMS->first(); !dm->iTEMS->eof(); dm->iTEMS->next()) sold.push_back(dm->iTEMS->amount("Lookup_Qty"));
-    EXPECT_EQ(sold, (std::vector<double>{1, 2, 13, 4, 5}));
+    for (dm->iTEMS->first(); !dm->iTEMS->eof() && sold.size() < 6; dm->iTEMS->next())
+        sold.push_back(dm->iTEMS->amount("Lookup_Qty"));
+    EXPECT_EQ(sold, (std::vector<double>{1, 2, 13, 4, 5, 1}));
 }
