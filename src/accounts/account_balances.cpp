@@ -24,19 +24,33 @@ bool refreshBalancesOfType(data::DataModule& dm, std::optional<std::int64_t> typ
 }
 
 std::vector<BalanceRow> balanceRows(data::DataModule& dm) {
-    data::Dataset& q = *dm.Main_Account_SubAccount;
     std::vector<BalanceRow> out;
+    data::Dataset& q = *dm.Main_Account_SubAccount;
     if (!q.active()) return out;
-    const int cols[] = {q.fieldIndex("id"),     q.fieldIndex("Diploma"), q.fieldIndex("no_st"),
-                        q.fieldIndex("name_st"), q.fieldIndex("value1"),  q.fieldIndex("Value2"),
-                        q.fieldIndex("Balance")};
-    const std::vector<int> idx(std::begin(cols), std::end(cols));
-    const std::int64_t n = q.recordCount();
-    out.reserve(static_cast<std::size_t>(n));
-    for (std::int64_t i = 0; i < n; ++i) {
-        auto v = q.valuesAt(i, idx);
-        out.push_back({v[0].toInt(), v[1].toString(), v[2].toInt(), v[3].toString(), v[4].toDouble(), v[5].toDouble(),
-                       v[6].toDouble()});
+    // One statement for the whole list: going through the dataset would look up six sums
+    // per account one by one. The sides are those of the dataset's calculated fields.
+    std::string sql =
+        "SELECT D2.id, D2.Diploma, S1.no_st, S1.name_st, ifnull(S1.bal, 0),"
+        " (SELECT total(Tot) FROM Looksys WHERE idDisplay = 4 AND StNo = S1.no_st)"
+        " + (SELECT total(value1) FROM out_money WHERE no_st = S1.no_st)"
+        " + (SELECT total(Tot) FROM Looksys3 WHERE idDisplay = 4 AND StNo = S1.no_st),"
+        " (SELECT total(value1) FROM in_money WHERE no_st = S1.no_st)"
+        " + (SELECT total(Tot) FROM Looksys1 WHERE idDisplay = 4 AND StNo = S1.no_st)"
+        " + (SELECT total(Tot) FROM Looksys2 WHERE idDisplay = 4 AND StNo = S1.no_st)"
+        " FROM Diplomas D2 INNER JOIN STUDENT S1 ON D2.id = S1.type_class";
+    const bool byType = q.filtered();
+    if (byType) {
+        data::Dataset& t = *dm.ABSTable_Type_Account;
+        if (!t.active() || t.isEmpty()) return out;
+        sql += " WHERE D2.id = :t";
+    }
+    auto st = dm.connection().prepare(sql);
+    if (byType) st->bind("t", dm.ABSTable_Type_Account->value("id"));
+    while (st->step()) {
+        BalanceRow r{st->column(0).toInt(), st->column(1).toString(), st->column(2).toInt(), st->column(3).toString(),
+                     st->column(5).toDouble(), st->column(6).toDouble(), 0};
+        r.Balance = st->column(4).toDouble() + r.value1 - r.Value2;
+        out.push_back(std::move(r));
     }
     return out;
 }

@@ -29,7 +29,7 @@ struct BalanceRow {
     double value1 = 0, Value2 = 0, Balance = 0;
 };
 
-// Every row of DM.Main_Account_SubAccount as filtered; its current row stays where it was.
+// The rows DM.Main_Account_SubAccount shows under its filter, with their balances, read at once.
 std::vector<BalanceRow> balanceRows(data::DataModule& dm);
 
 } // namespace zumraqa::accounts

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <stdexcept>
 
+#include "account_balances.h"
 #include "account_statement.h"
 #include "data/data_module.h"
 #include "reports/report_template.h"
@@ -65,16 +66,18 @@ ReportData statementData(data::DataModule& dm, const AccountStatement& st, std::
 }
 
 ReportData balanceListData(data::DataModule& dm) {
+    ReportDataset rows(QStringLiteral("frxdb"),
+                       {QStringLiteral("id"), QStringLiteral("Diploma"), QStringLiteral("no_st"),
+                        QStringLiteral("name_st"), QStringLiteral("value1"), QStringLiteral("Value2"),
+                        QStringLiteral("Balance"), QStringLiteral("Lookup_Account")});
+    for (const BalanceRow& r : balanceRows(dm)) {
+        const QString name = QString::fromStdString(r.name_st);
+        rows.appendRow({QVariant(static_cast<qlonglong>(r.id)), QVariant(QString::fromStdString(r.Diploma)),
+                        QVariant(static_cast<qlonglong>(r.no_st)), QVariant(name), QVariant(r.value1),
+                        QVariant(r.Value2), QVariant(r.Balance), QVariant(name)});
+    }
     ReportData out;
-    out.add(reports::adaptDataset(QStringLiteral("frxdb"), *dm.Main_Account_SubAccount, RowScope::AllRows,
-                                  {{QStringLiteral("id"), "id"},
-                                   {QStringLiteral("Diploma"), "Diploma"},
-                                   {QStringLiteral("no_st"), "no_st"},
-                                   {QStringLiteral("name_st"), "name_st"},
-                                   {QStringLiteral("value1"), "value1"},
-                                   {QStringLiteral("Value2"), "Value2"},
-                                   {QStringLiteral("Balance"), "Balance"},
-                                   {QStringLiteral("Lookup_Account"), "Lookup_Account"}}));
+    out.add(std::move(rows));
     return out;
 }
 

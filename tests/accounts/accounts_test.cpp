@@ -43,9 +43,17 @@ std::vector<std::string> names(data::Dataset& d) {
     return out;
 }
 
+// The balance the list shows; the dataset's calculated row and the printed rows agree.
 double listedBalance(data::DataModule& dm, std::int64_t account) {
+    auto& q = *dm.Main_Account_SubAccount;
     for (auto& r : accounts::balanceRows(dm))
-        if (r.no_st == account) return r.Balance;
+        if (r.no_st == account) {
+            EXPECT_TRUE(q.locate("no_st", Value(account)));
+            EXPECT_NEAR(q.amount("value1"), r.value1, kTol);
+            EXPECT_NEAR(q.amount("Value2"), r.Value2, kTol);
+            EXPECT_NEAR(q.amount("Balance"), r.Balance, kTol);
+            return r.Balance;
+        }
     ADD_FAILURE() << "account " << account << " not in the balance list";
     return 0;
 }
