@@ -34,4 +34,13 @@ void searchItems(data::DataModule& dm, const std::string& text) {
     q.open();
 }
 
+// Kept as a value of the query that its SQL never names, so it is never bound.
+int chosenUnit(data::DataModule& dm) {
+    return static_cast<int>(dm.ABSQuery_FIND_ITEM_byname->param("rgSelect_one_box").toInt());
+}
+
+void setChosenUnit(data::DataModule& dm, int unit) {
+    dm.ABSQuery_FIND_ITEM_byname->setParam("rgSelect_one_box", data::Value(unit));
+}
+
 } // namespace zumraqa::stock

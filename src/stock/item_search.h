@@ -17,4 +17,9 @@ void installItemSearch(data::DataModule& dm);
 // text finds every item. The query stands on its first row.
 void searchItems(data::DataModule& dm, const std::string& text);
 
+// The unit chosen with the item in the search dialog: 0 piece, 1 box (the index of its unit
+// radio group). It travels with the search query, as the chosen item does.
+int chosenUnit(data::DataModule& dm);
+void setChosenUnit(data::DataModule& dm, int unit);
+
 } // namespace zumraqa::stock
