@@ -2,20 +2,19 @@
 // against the same lookup, insert, sum and update done by bare SQL in one transaction; and
 // the sales screen's data opening on the last invoice. Writes into $ZUMRAQA_BENCH_DB: run it
 // on a copy.
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <chrono>
-#include <memory>
-#include <random>
-#include <string>
-#include <vector>
-
 #include "bench_registry.h"
 #include "bench_support.h"
 #include "data/data_module.h"
 #include "sales/sales.h"
 #include "shell/interaction.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace zumraqa::bench {
 namespace {
@@ -27,9 +26,11 @@ constexpr int kLinesPerInvoice = 40; // a new invoice after this many scans, as 
 
 std::vector<std::string> someCodes(data::Connection& c, int n) {
     std::vector<std::string> codes;
-    auto st = c.prepare("SELECT ID_ITEM FROM ITEMS WHERE ID_ITEM IS NOT NULL AND ID_ITEM <> '' ORDER BY ID LIMIT :n");
+    auto st = c.prepare("SELECT ID_ITEM FROM ITEMS WHERE ID_ITEM IS NOT NULL AND ID_ITEM <> '' "
+                        "ORDER BY ID LIMIT :n");
     st->bind("n", Value(n));
-    while (st->step()) codes.push_back(st->column(0).toString());
+    while (st->step())
+        codes.push_back(st->column(0).toString());
     std::shuffle(codes.begin(), codes.end(), std::mt19937(7));
     return codes;
 }
@@ -38,7 +39,9 @@ std::vector<std::string> someCodes(data::Connection& c, int n) {
 void percentiles(benchmark::State& state, std::vector<double> ms) {
     if (ms.empty()) return;
     std::sort(ms.begin(), ms.end());
-    auto at = [&](double p) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * ms.size()))]; };
+    auto at = [&](double p) {
+        return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * ms.size()))];
+    };
     state.counters["p50_ms"] = at(0.50);
     state.counters["p99_ms"] = at(0.99);
 }
@@ -105,7 +108,8 @@ void scanBareSql(benchmark::State& state) {
             const data::Row row = readRow(*item);
             item->reset();
             (void)row;
-            // Columns as the table has them: ID, ID_ITEM, ITEM, COST, PRICE_ONE, PRICE_BOX, UNIT_ONE.
+            // Columns as the table has them: ID, ID_ITEM, ITEM, COST, PRICE_ONE, PRICE_BOX,
+            // UNIT_ONE.
             const Value name = row[2], price = row[4], unit = row[6];
             insert->bind("m", Value(static_cast<long long>(invoice)));
             insert->bind("i", id);
@@ -156,8 +160,14 @@ void showLastInvoice(benchmark::State& state) {
 
 void registerSalesBenchmarks() {
     using benchmark::RegisterBenchmark;
-    RegisterBenchmark("SaleScan/dm", scanDataModule)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2000);
-    RegisterBenchmark("SaleScan/bare_sql", scanBareSql)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2000);
+    RegisterBenchmark("SaleScan/dm", scanDataModule)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(2000);
+    RegisterBenchmark("SaleScan/bare_sql", scanBareSql)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(2000);
     RegisterBenchmark("SalesScreenData/last_invoice", showLastInvoice)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()

@@ -1,12 +1,11 @@
 // Sales invoices: create, add lines by code or by item, post, delete, show and list.
-#include <cstdlib>
-
-#include <nlohmann/json.hpp>
-
 #include "cli.h"
 #include "sales/invoice_list.h"
 #include "sales/number_text.h"
 #include "sales/sales.h"
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
 
 namespace zumraqa::cli {
 namespace {
@@ -18,7 +17,8 @@ std::int64_t number(const std::string& text, const char* what) {
     const std::string t = sales::asciiDigits(text);
     char* end = nullptr;
     const long long v = std::strtoll(t.c_str(), &end, 10);
-    if (t.empty() || *end != '\0') throw UsageError(std::string(what) + " must be a whole number: " + text);
+    if (t.empty() || *end != '\0')
+        throw UsageError(std::string(what) + " must be a whole number: " + text);
     return v;
 }
 
@@ -46,11 +46,13 @@ void printInvoice(Context& ctx, std::int64_t id) {
     if (ctx.json) {
         // One object: the header's fields, its lines as an array under "lines".
         nlohmann::json o = nlohmann::json::object();
-        for (std::size_t i = 0; i < head.columns.size(); ++i) o[head.columns[i]] = toJson(head.rows[0][i]);
+        for (std::size_t i = 0; i < head.columns.size(); ++i)
+            o[head.columns[i]] = toJson(head.rows[0][i]);
         nlohmann::json arr = nlohmann::json::array();
         for (auto& r : lines.rows) {
             nlohmann::json l = nlohmann::json::object();
-            for (std::size_t i = 0; i < lines.columns.size(); ++i) l[lines.columns[i]] = toJson(r[i]);
+            for (std::size_t i = 0; i < lines.columns.size(); ++i)
+                l[lines.columns[i]] = toJson(r[i]);
             arr.push_back(l);
         }
         o["lines"] = arr;
@@ -58,7 +60,8 @@ void printInvoice(Context& ctx, std::int64_t id) {
         return;
     }
     std::vector<std::pair<std::string, Value>> fields;
-    for (std::size_t i = 0; i < head.columns.size(); ++i) fields.emplace_back(head.columns[i], head.rows[0][i]);
+    for (std::size_t i = 0; i < head.columns.size(); ++i)
+        fields.emplace_back(head.columns[i], head.rows[0][i]);
     ctx.printObject(fields);
     *ctx.out << "\n";
     ctx.printRows(lines.columns, lines.rows);
@@ -71,7 +74,9 @@ public:
     void inform(const std::string& text) override { m_base.warn(text); }
     void warn(const std::string& text) override { m_base.warn(text); }
     void error(const std::string& text) override { m_base.error(text); }
-    Answer confirm(const std::string& text, shell::Buttons b) override { return m_base.confirm(text, b); }
+    Answer confirm(const std::string& text, shell::Buttons b) override {
+        return m_base.confirm(text, b);
+    }
     Answer showModal(const std::string& screen) override { return m_base.showModal(screen); }
     std::optional<std::string> askText(const std::string& prompt, bool secret) override {
         return m_base.askText(prompt, secret);
@@ -113,7 +118,8 @@ int runSale(Context& ctx) {
         const std::int64_t type = number(ctx.args.option("type", "1"), "--type");
         if (type != 1 && type != 2) throw UsageError("--type is 1 (retail) or 2 (wholesale)");
         const auto customer = ctx.args.option("customer");
-        if (payId == 4 && !customer) throw UsageError("a sale on account (--pay 4) needs --customer NO_ST");
+        if (payId == 4 && !customer)
+            throw UsageError("a sale on account (--pay 4) needs --customer NO_ST");
         s.showing();
         if (!dm.Type_Pay->active()) dm.Type_Pay->open();
         if (!dm.Type_Pay->locate("id", Value(static_cast<long long>(payId)))) {
@@ -123,7 +129,8 @@ int runSale(Context& ctx) {
         std::int64_t customerNo = 0;
         if (customer) {
             customerNo = number(*customer, "--customer");
-            const auto type = data::queryScalar(dm.connection(), "SELECT type_class FROM STUDENT WHERE no_st = :n",
+            const auto type = data::queryScalar(dm.connection(),
+                                                "SELECT type_class FROM STUDENT WHERE no_st = :n",
                                                 {{"n", Value(static_cast<long long>(customerNo))}});
             if (data::queryScalar(dm.connection(), "SELECT count(*) FROM STUDENT WHERE no_st = :n",
                                   {{"n", Value(static_cast<long long>(customerNo))}})
@@ -133,7 +140,8 @@ int runSale(Context& ctx) {
             }
             // The customer list of its account type, standing on the customer.
             ctx.ui->modals["F_ListCustomer"] = [&dm, customerNo, type] {
-                auto* list = dynamic_cast<data::QueryDataset*>(dm.dataset(sales::kCustomerListQuery));
+                auto* list =
+                    dynamic_cast<data::QueryDataset*>(dm.dataset(sales::kCustomerListQuery));
                 list->close();
                 list->setParam("id121", type);
                 list->open();
@@ -166,7 +174,8 @@ int runSale(Context& ctx) {
         double qty = 1;
         if (auto q = ctx.args.option("qty")) {
             const auto parsed = sales::parseQuantity(*q);
-            if (!parsed.ok || !parsed.value) throw UsageError(std::string(sales::kBadQuantity) + ": " + *q);
+            if (!parsed.ok || !parsed.value)
+                throw UsageError(std::string(sales::kBadQuantity) + ": " + *q);
             qty = *parsed.value;
         }
         return finish(ctx, s, s.scan(code, qty, !ctx.args.flag("box")));
@@ -184,7 +193,8 @@ int runSale(Context& ctx) {
             found.setParam("S121", Value("%"));
             found.setParam("v121", Value("%"));
             found.open();
-            return found.locate("ID", Value(static_cast<long long>(itemId))) ? Answer::Ok : Answer::Cancel;
+            return found.locate("ID", Value(static_cast<long long>(itemId))) ? Answer::Ok
+                                                                             : Answer::Cancel;
         };
         s.setUnitChoice([unit] { return unit == "box" ? 1 : 0; });
         ctx.ui->code = *qty; // the quantity dialog's answer
@@ -198,7 +208,8 @@ int runSale(Context& ctx) {
     if (sub == "delete-line") {
         const std::int64_t line = number(ctx.args.at(2, "the line number"), "the line number");
         if (!s.lines().locate("id", Value(static_cast<long long>(line)))) {
-            ctx.ui->warn("السطر غير موجود في الفاتورة / no such line in the invoice: " + std::to_string(line));
+            ctx.ui->warn("السطر غير موجود في الفاتورة / no such line in the invoice: " +
+                         std::to_string(line));
             return kExitRefused;
         }
         ctx.ui->yes = ctx.args.flag("yes");
@@ -223,7 +234,8 @@ int runSale(Context& ctx) {
     throw UsageError("unknown sub-command " + sub);
 }
 
-const Registrar reg{{"sale", "sales invoices: new, scan, add, delete-line, post, delete, show, list",
+const Registrar reg{{"sale",
+                     "sales invoices: new, scan, add, delete-line, post, delete, show, list",
                      "sale new --pay ID [--type 1|2] [--customer NO_ST]\n"
                      "sale scan ID CODE [--qty Q] [--box]\n"
                      "sale add ID --item ITEM_ID --qty Q [--unit piece|box]\n"

@@ -7,17 +7,20 @@ using data::Value;
 std::unique_ptr<data::QueryDataset> makeInvoiceView(data::Connection& c, std::string name) {
     auto q = std::make_unique<data::QueryDataset>(
         c, std::move(name),
-        "select L2.\"id\", L2.\"id_master\", L2.\"idDisplay\", L2.\"dateTran\", L2.\"TimeTran\", L2.\"StNo\", "
-        "L2.\"ok\", L2.\"notes\", L2.\"user_id\", L2.\"Tot\", d1.\"items\", d1.\"Qty\", d1.\"ID_uNIT\"\n"
-        "  from \"Looksys\" L2 \n inner join \"d_z\" d1\n    on (L2.\"id\" = d1.\"id_m\")\nwhere  L2.\"id\"=:id_no");
+        "select L2.\"id\", L2.\"id_master\", L2.\"idDisplay\", L2.\"dateTran\", L2.\"TimeTran\", "
+        "L2.\"StNo\", "
+        "L2.\"ok\", L2.\"notes\", L2.\"user_id\", L2.\"Tot\", d1.\"items\", d1.\"Qty\", "
+        "d1.\"ID_uNIT\"\n"
+        "  from \"Looksys\" L2 \n inner join \"d_z\" d1\n    on (L2.\"id\" = d1.\"id_m\")\nwhere  "
+        "L2.\"id\"=:id_no");
     using F = data::FieldType;
     for (auto [n, t, sz] : {std::tuple{"id", F::Integer, 0}, std::tuple{"id_master", F::Integer, 0},
-                            std::tuple{"idDisplay", F::Integer, 0}, std::tuple{"dateTran", F::Date, 0},
-                            std::tuple{"TimeTran", F::Time, 0}, std::tuple{"StNo", F::Integer, 0},
-                            std::tuple{"ok", F::Boolean, 0}, std::tuple{"notes", F::Text, 85},
-                            std::tuple{"user_id", F::Integer, 0}, std::tuple{"Tot", F::Amount, 0},
-                            std::tuple{"items", F::Text, 35}, std::tuple{"Qty", F::Float, 0},
-                            std::tuple{"ID_uNIT", F::Integer, 0}})
+                            std::tuple{"idDisplay", F::Integer, 0},
+                            std::tuple{"dateTran", F::Date, 0}, std::tuple{"TimeTran", F::Time, 0},
+                            std::tuple{"StNo", F::Integer, 0}, std::tuple{"ok", F::Boolean, 0},
+                            std::tuple{"notes", F::Text, 85}, std::tuple{"user_id", F::Integer, 0},
+                            std::tuple{"Tot", F::Amount, 0}, std::tuple{"items", F::Text, 35},
+                            std::tuple{"Qty", F::Float, 0}, std::tuple{"ID_uNIT", F::Integer, 0}})
         q->setFieldType(n, t, sz);
     q->setParam("id_no", Value(0));
     return q;
@@ -30,27 +33,34 @@ void showInvoice(data::QueryDataset& view, std::int64_t id) {
 }
 
 namespace {
-Rows run(data::Connection& c, const std::string& sql, const std::vector<std::pair<std::string, Value>>& params) {
+Rows run(data::Connection& c, const std::string& sql,
+         const std::vector<std::pair<std::string, Value>>& params) {
     auto st = c.prepare(sql);
-    for (auto& [n, v] : params) st->bind(n, v);
+    for (auto& [n, v] : params)
+        st->bind(n, v);
     Rows r;
-    for (int i = 0; i < st->columnCount(); ++i) r.columns.push_back(st->columnName(i));
+    for (int i = 0; i < st->columnCount(); ++i)
+        r.columns.push_back(st->columnName(i));
     while (st->step()) {
         std::vector<Value> row;
-        for (int i = 0; i < st->columnCount(); ++i) row.push_back(st->column(i));
+        for (int i = 0; i < st->columnCount(); ++i)
+            row.push_back(st->column(i));
         r.rows.push_back(std::move(row));
     }
     return r;
 }
 
 const char* kHeaderColumns =
-    "L.id, L.dateTran, L.TimeTran, L.StNo, L.NameSt, L.idDisplay, P.Type_Pay, L.id_master, L.ok, L.user_id, "
+    "L.id, L.dateTran, L.TimeTran, L.StNo, L.NameSt, L.idDisplay, P.Type_Pay, L.id_master, L.ok, "
+    "L.user_id, "
     "U.UserName, L.Tot, L.notes FROM Looksys L LEFT JOIN Type_Pay P ON P.id = L.idDisplay "
     "LEFT JOIN users U ON U.id = L.user_id";
 } // namespace
 
 Rows listInvoices(data::Connection& c, const std::string& from, const std::string& to) {
-    return run(c, std::string("SELECT ") + kHeaderColumns + " WHERE L.dateTran BETWEEN :f AND :t ORDER BY L.id",
+    return run(c,
+               std::string("SELECT ") + kHeaderColumns +
+                   " WHERE L.dateTran BETWEEN :f AND :t ORDER BY L.id",
                {{"f", Value(from)}, {"t", Value(to)}});
 }
 
@@ -61,8 +71,10 @@ Rows invoiceHeader(data::Connection& c, std::int64_t id) {
 
 Rows invoiceLines(data::Connection& c, std::int64_t id) {
     return run(c,
-               "SELECT d.id, d.id_item, I.ID_ITEM, d.items, d.ID_uNIT, d.Qty, d.Price, d.Amount, d.Date_Delivered, "
-               "d.id_lab, d.notes FROM d_z d LEFT JOIN ITEMS I ON I.ID = d.id_item WHERE d.id_m = :id ORDER BY d.id",
+               "SELECT d.id, d.id_item, I.ID_ITEM, d.items, d.ID_uNIT, d.Qty, d.Price, d.Amount, "
+               "d.Date_Delivered, "
+               "d.id_lab, d.notes FROM d_z d LEFT JOIN ITEMS I ON I.ID = d.id_item WHERE d.id_m = "
+               ":id ORDER BY d.id",
                {{"id", Value(static_cast<long long>(id))}});
 }
 

@@ -1,17 +1,18 @@
 #pragma once
 
+#include "data/database.h"
+#include "data/query_dataset.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "data/database.h"
-#include "data/query_dataset.h"
 
 namespace zumraqa::sales {
 
 // The invoice view's query: one row per line of invoice `id_no`, the header repeated on each.
 // An invoice without lines gives no row.
-std::unique_ptr<data::QueryDataset> makeInvoiceView(data::Connection& c, std::string name = "ABSQuery1");
+std::unique_ptr<data::QueryDataset> makeInvoiceView(data::Connection& c,
+                                                    std::string name = "ABSQuery1");
 void showInvoice(data::QueryDataset& view, std::int64_t id);
 
 struct Rows {

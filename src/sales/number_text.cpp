@@ -34,8 +34,10 @@ namespace {
 std::string trimmed(std::string_view s) {
     const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     std::size_t b = 0, e = s.size();
-    while (b < e && isBlank(s[b])) ++b;
-    while (e > b && isBlank(s[e - 1])) --e;
+    while (b < e && isBlank(s[b]))
+        ++b;
+    while (e > b && isBlank(s[e - 1]))
+        --e;
     return std::string(s.substr(b, e - b));
 }
 } // namespace
@@ -44,13 +46,15 @@ Quantity parseQuantity(std::string_view text) {
     std::string s = asciiDigits(trimmed(text));
     if (s.empty()) return {true, std::nullopt};
     // The Arabic decimal separator U+066B (D9 AB) and a comma both mean the decimal point.
-    for (std::size_t p; (p = s.find("\xD9\xAB")) != std::string::npos;) s.replace(p, 2, ".");
+    for (std::size_t p; (p = s.find("\xD9\xAB")) != std::string::npos;)
+        s.replace(p, 2, ".");
     for (char& c : s)
         if (c == ',') c = '.';
     errno = 0;
     char* end = nullptr;
     const double v = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size() || errno == ERANGE || !std::isfinite(v)) return {false, std::nullopt};
+    if (end != s.c_str() + s.size() || errno == ERANGE || !std::isfinite(v))
+        return {false, std::nullopt};
     // strtod also reads hexadecimal and "inf"; a typed quantity is digits, a sign and a point.
     for (char c : s)
         if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))

@@ -1,13 +1,13 @@
 #include "sales.h"
 
-#include <charconv>
-#include <ctime>
-#include <exception>
-
 #include "number_text.h"
 #include "shell/codes.h"
 #include "stock/item_codes.h"
 #include "stock/word_num.h"
+
+#include <charconv>
+#include <ctime>
+#include <exception>
 
 namespace zumraqa::sales {
 
@@ -32,14 +32,18 @@ std::string localTime(const char* format) {
 std::string trim(std::string_view s) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     std::size_t b = 0, e = s.size();
-    while (b < e && blank(s[b])) ++b;
-    while (e > b && blank(s[e - 1])) --e;
+    while (b < e && blank(s[b]))
+        ++b;
+    while (e > b && blank(s[e - 1]))
+        --e;
     return std::string(s.substr(b, e - b));
 }
 
 } // namespace
 
-Clock Clock::system() { return {[] { return localTime("%Y-%m-%d"); }, [] { return localTime("%H:%M:%S"); }}; }
+Clock Clock::system() {
+    return {[] { return localTime("%Y-%m-%d"); }, [] { return localTime("%H:%M:%S"); }};
+}
 
 // Keeps the header's auto-edit switch in step with the invoice shown.
 class Sales::HeaderWatch : public data::DatasetObserver {
@@ -55,7 +59,8 @@ private:
     Sales& m_sales;
 };
 
-Sales::Sales(data::DataModule& dm, shell::Interaction& ui, std::function<std::int64_t()> userId, Clock clock)
+Sales::Sales(data::DataModule& dm, shell::Interaction& ui, std::function<std::int64_t()> userId,
+             Clock clock)
     : m_dm(dm), m_ui(ui), m_userId(std::move(userId)), m_clock(std::move(clock)) {
     if (auto* existing = dynamic_cast<data::QueryDataset*>(dm.dataset("ABSQuery_sum"))) {
         m_sum = existing;
@@ -64,7 +69,9 @@ Sales::Sales(data::DataModule& dm, shell::Interaction& ui, std::function<std::in
         m_sum->setFieldType("s", data::FieldType::Amount);
         m_sum->setParamSource(dm.Ds_Looksys);
         m_sum->addCalculatedField("display_DL", data::FieldType::Text, 100);
-        m_sum->onCalcFields = [](Dataset& q) { q.setValue("display_DL", Value(stock::A1(q.amount("s")))); };
+        m_sum->onCalcFields = [](Dataset& q) {
+            q.setValue("display_DL", Value(stock::A1(q.amount("s"))));
+        };
         dm.addSource("Ds_ABSQuery_sum", m_sum);
     }
     m_unitChoice = [] { return 0; };
@@ -72,7 +79,9 @@ Sales::Sales(data::DataModule& dm, shell::Interaction& ui, std::function<std::in
     installRules();
 }
 
-Sales::~Sales() { removeRules(); }
+Sales::~Sales() {
+    removeRules();
+}
 
 bool Sales::editing(const Dataset& ds) const {
     return ds.state() == DatasetState::Edit || ds.state() == DatasetState::Insert;
@@ -94,7 +103,8 @@ void Sales::installRules() {
         m_deletingInvoice = true;
         try {
             lines.first();
-            while (!lines.isEmpty()) lines.remove();
+            while (!lines.isEmpty())
+                lines.remove();
         } catch (...) {
             m_deletingInvoice = was;
             throw;
@@ -173,8 +183,10 @@ void Sales::resync() {
 }
 
 void Sales::refreshTotal() {
-    if (m_sum->active()) m_sum->refresh();
-    else m_sum->open();
+    if (m_sum->active())
+        m_sum->refresh();
+    else
+        m_sum->open();
     auto& h = header();
     h.edit();
     h.setValue("Tot", Value(m_sum->amount("s")));
@@ -184,8 +196,9 @@ void Sales::refreshTotal() {
 data::QueryDataset& Sales::customerList() {
     auto* q = dynamic_cast<data::QueryDataset*>(m_dm.dataset(kCustomerListQuery));
     if (!q) {
-        q = m_dm.addQuery(kCustomerListQuery,
-                          "select *\nfrom student\nwhere (name_st like :s121)and(type_class=:id121)");
+        q = m_dm.addQuery(
+            kCustomerListQuery,
+            "select *\nfrom student\nwhere (name_st like :s121)and(type_class=:id121)");
         m_dm.setTypesFrom(*q, "STUDENT");
         q->setParam("s121", Value("%"));
         q->setParam("id121", Value(8));
@@ -290,13 +303,17 @@ void Sales::chooseAccountByName() {
     h.setValue("NameSt", find.value("name_st"));
 }
 
-void Sales::edit() { header().edit(); }
+void Sales::edit() {
+    header().edit();
+}
 
 void Sales::save() {
     atomically([&] {
         if (editing(lines())) lines().post();
-        if (m_sum->active()) m_sum->refresh();
-        else m_sum->open();
+        if (m_sum->active())
+            m_sum->refresh();
+        else
+            m_sum->open();
         auto& h = header();
         h.edit();
         h.setValue("Tot", Value(m_sum->amount("s")));
@@ -358,11 +375,12 @@ bool Sales::deleteInvoice() {
     if (!shell::checkCode(m_dm.connection(), shell::Code::Supervisor, *typed)) return false;
     auto& h = header();
     if (h.isEmpty()) return false;
-    const std::string question = std::string(kDeleteInvoiceQuestion) + h.text("id") + " " + "  " + kCustomerLabel +
-                                 h.text("NameSt");
+    const std::string question = std::string(kDeleteInvoiceQuestion) + h.text("id") + " " + "  " +
+                                 kCustomerLabel + h.text("NameSt");
     if (m_ui.confirm(question, Buttons::YesNo) != Answer::Yes) return false;
     atomically([&] {
-        if (lines().state() == DatasetState::Insert || lines().state() == DatasetState::Edit) lines().cancel();
+        if (lines().state() == DatasetState::Insert || lines().state() == DatasetState::Edit)
+            lines().cancel();
         h.remove();
     });
     if (m_sum->active()) m_sum->refresh();
@@ -418,7 +436,8 @@ bool Sales::scan(const std::string& typed, double qty, bool piecePrice) {
     }
     found.setParam("id121", Value(own));
     found.open();
-    if (found.isEmpty() || found.integer("ID") != *id) found.locate("ID", Value(static_cast<long long>(*id)));
+    if (found.isEmpty() || found.integer("ID") != *id)
+        found.locate("ID", Value(static_cast<long long>(*id)));
     beginLine();
     auto& l = lines();
     l.setValue("id_item", found.value("ID"));
@@ -468,7 +487,8 @@ bool Sales::addNewItem() {
         l.setValue("ID_uNIT", item.value("UNIT_BOX"));
         l.setValue("Price", Value(piecePrice(item, type) * item.amount("CAP")));
         break;
-    default: break;
+    default:
+        break;
     }
     l.setValue("items", item.value("ITEM"));
     atomically([&] { l.post(); });
@@ -496,15 +516,18 @@ int Sales::gridEditButton(int column) {
         const std::int64_t type = header().integer("id_master");
         switch (m_unitChoice()) {
         case 0:
-            if (type == 1) l.setValue("Price", item.value("PRICE_ONE"));
-            else if (type == 2) l.setValue("Price", item.value("Rate"));
+            if (type == 1)
+                l.setValue("Price", item.value("PRICE_ONE"));
+            else if (type == 2)
+                l.setValue("Price", item.value("Rate"));
             l.setValue("ID_uNIT", item.value("UNIT_ONE"));
             break;
         case 1:
             l.setValue("Price", item.value("PRICE_BOX"));
             l.setValue("ID_uNIT", item.value("UNIT_BOX"));
             break;
-        default: break;
+        default:
+            break;
         }
         l.setValue("items", item.value("ITEM"));
         column = kPriceColumn;

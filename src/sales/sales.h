@@ -1,13 +1,13 @@
 #pragma once
 
+#include "data/data_module.h"
+#include "shell/interaction.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "data/data_module.h"
-#include "shell/interaction.h"
 
 namespace zumraqa::sales {
 
@@ -55,7 +55,9 @@ public:
     void setUnitChoice(std::function<int()> f) { m_unitChoice = std::move(f); }
     void setDateChoice(std::function<std::string()> f) { m_dateChoice = std::move(f); }
     // Refreshes the account statement for a customer name (the statement screen's part).
-    void setStatementRefresh(std::function<void(const std::string&)> f) { m_statementRefresh = std::move(f); }
+    void setStatementRefresh(std::function<void(const std::string&)> f) {
+        m_statementRefresh = std::move(f);
+    }
 
     // --- screen events ---
     void showing();   // last invoice, account type of the account search, the sum opened

@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
+#include "support/test_support.h"
 
 #include <fstream>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include "support/test_support.h"
 
 using namespace zumraqa;
 
@@ -14,9 +13,11 @@ struct Shop {
     std::string keyFile = dir.file("key");
     Shop() { std::ofstream(keyFile) << test::kKey << "\n"; }
     test::RunResult cli(std::vector<std::string> args) {
-        std::vector<std::string> all = {"--database", db.path(), "--key-file", keyFile, "--user", test::kAdmin};
+        std::vector<std::string> all = {"--database", db.path(), "--key-file",
+                                        keyFile,      "--user",  test::kAdmin};
         all.insert(all.end(), args.begin(), args.end());
-        return test::runProgram(ZUMRAQA_CLI, all, {std::string("ZUMRAQA_PASSWORD=") + test::kAdminPassword});
+        return test::runProgram(ZUMRAQA_CLI, all,
+                                {std::string("ZUMRAQA_PASSWORD=") + test::kAdminPassword});
     }
 };
 } // namespace
@@ -25,7 +26,8 @@ TEST(SalesCli, ASaleFromNewToDelete) {
     Shop shop;
     {
         auto c = shop.db.connect();
-        test::exec(*c, "INSERT INTO ITEMS (ID_ITEM, ITEM, PRICE_ONE, PRICE_BOX, Rate, UNIT_ONE, UNIT_BOX, CAP) "
+        test::exec(*c, "INSERT INTO ITEMS (ID_ITEM, ITEM, PRICE_ONE, PRICE_BOX, Rate, UNIT_ONE, "
+                       "UNIT_BOX, CAP) "
                        "VALUES ('123', 'قلم', 2, 20, 1.5, 1, 2, 12)");
         test::addAccount(*c, "زبون", 8);
     }

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <memory>
-
 #include "sales/sales.h"
 #include "shell/interaction.h"
 #include "support/test_support.h"
+
+#include <gtest/gtest.h>
+#include <memory>
 
 // A fresh database, its data module, scripted dialogs and the sales operations on a fixed day.
 class SalesFixture : public ::testing::Test {
@@ -21,9 +20,10 @@ protected:
     std::unique_ptr<zumraqa::sales::Sales> s;
 
     void SetUp() override {
-        s = std::make_unique<zumraqa::sales::Sales>(*dm, ui, [] { return kUser; },
-                                                     zumraqa::sales::Clock{[this] { return today; },
-                                                                           [] { return std::string("10:11:12"); }});
+        s = std::make_unique<zumraqa::sales::Sales>(
+            *dm, ui, [] { return kUser; },
+            zumraqa::sales::Clock{[this] { return today; },
+                                  [] { return std::string("10:11:12"); }});
         s->setUnitChoice([this] { return unit; });
         s->showing();
     }
@@ -33,12 +33,18 @@ protected:
     zumraqa::data::TableDataset& lines() { return s->lines(); }
 
     zumraqa::data::Value stored(const std::string& sql, std::int64_t id = 0) {
-        return zumraqa::data::queryScalar(c(), sql, sql.find(":id") != std::string::npos
-                                                         ? std::vector<std::pair<std::string, zumraqa::data::Value>>{
-                                                               {"id", zumraqa::data::Value(static_cast<long long>(id))}}
-                                                         : std::vector<std::pair<std::string, zumraqa::data::Value>>{});
+        return zumraqa::data::queryScalar(
+            c(), sql,
+            sql.find(":id") != std::string::npos
+                ? std::vector<std::pair<std::string,
+                                        zumraqa::data::Value>>{{"id",
+                                                                zumraqa::data::Value(
+                                                                    static_cast<long long>(id))}}
+                : std::vector<std::pair<std::string, zumraqa::data::Value>>{});
     }
-    double tot(std::int64_t id) { return stored("SELECT Tot FROM Looksys WHERE id = :id", id).toDouble(); }
+    double tot(std::int64_t id) {
+        return stored("SELECT Tot FROM Looksys WHERE id = :id", id).toDouble();
+    }
 
     // A new invoice paid by `pay`, the item search cancelled at its end.
     std::int64_t newInvoice(int pay) {

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include "data/errors.h"
 #include "sales/number_text.h"
 #include "sales/sales.h"
 #include "sales_fixture.h"
+
+#include <gtest/gtest.h>
 
 using namespace zumraqa;
 using data::Value;
@@ -13,10 +13,11 @@ namespace {
 
 // An item with distinct prices so that every price rule shows which one it took.
 std::int64_t addPricedItem(data::Connection& c, const std::string& code, const std::string& name) {
-    test::exec(c,
-               "INSERT INTO ITEMS (ID_ITEM, ITEM, PRICE_ONE, PRICE_BOX, Rate, UNIT_ONE, UNIT_BOX, CAP) "
-               "VALUES (:c, :n, 10, 100, 8, 1, 2, 12)",
-               {{"c", code}, {"n", name}});
+    test::exec(
+        c,
+        "INSERT INTO ITEMS (ID_ITEM, ITEM, PRICE_ONE, PRICE_BOX, Rate, UNIT_ONE, UNIT_BOX, CAP) "
+        "VALUES (:c, :n, 10, 100, 8, 1, 2, 12)",
+        {{"c", code}, {"n", name}});
     return c.lastInsertId();
 }
 
@@ -29,9 +30,14 @@ TEST(SalesNumbers, ArabicDigitsAndDecimalComma) {
         const char* text;
         bool ok;
         std::optional<double> value;
-    } cases[] = {{"5", true, 5.0},          {" 2,5 ", true, 2.5},       {"\xD9\xA3\xD9\xAB\xD9\xA5", true, 3.5},
-                 {"", true, std::nullopt}, {"abc", false, std::nullopt}, {"0x10", false, std::nullopt},
-                 {"inf", false, std::nullopt}, {"1.2.3", false, std::nullopt}};
+    } cases[] = {{"5", true, 5.0},
+                 {" 2,5 ", true, 2.5},
+                 {"\xD9\xA3\xD9\xAB\xD9\xA5", true, 3.5},
+                 {"", true, std::nullopt},
+                 {"abc", false, std::nullopt},
+                 {"0x10", false, std::nullopt},
+                 {"inf", false, std::nullopt},
+                 {"1.2.3", false, std::nullopt}};
     for (auto& c : cases) {
         const auto q = sales::parseQuantity(c.text);
         EXPECT_EQ(q.ok, c.ok) << c.text;
@@ -107,12 +113,14 @@ TEST_F(SalesFixture, PricesOfTheThreePaths) {
         double price;
         int unitId;
     } cases[] = {
-        {"scan", 1, 0, 10, 1},  {"scan", 2, 0, 10, 1},  {"scan", 2, 1, 100, 2}, // the type is not consulted
-        {"add", 1, 0, 10, 1},   {"add", 2, 0, 8, 1},    {"add", 1, 1, 120, 2},  {"add", 2, 1, 96, 2},
-        {"grid", 1, 0, 10, 1},  {"grid", 2, 0, 8, 1},   {"grid", 2, 1, 100, 2},
+        {"scan", 1, 0, 10, 1}, {"scan", 2, 0, 10, 1}, {"scan", 2, 1, 100, 2}, // the type is not
+                                                                              // consulted
+        {"add", 1, 0, 10, 1},  {"add", 2, 0, 8, 1},   {"add", 1, 1, 120, 2},  {"add", 2, 1, 96, 2},
+        {"grid", 1, 0, 10, 1}, {"grid", 2, 0, 8, 1},  {"grid", 2, 1, 100, 2},
     };
     for (auto& k : cases) {
-        SCOPED_TRACE(std::string(k.path) + " type " + std::to_string(k.type) + " unit " + std::to_string(k.unit));
+        SCOPED_TRACE(std::string(k.path) + " type " + std::to_string(k.type) + " unit " +
+                     std::to_string(k.unit));
         const auto id = newInvoice(1);
         s->setInvoiceType(k.type);
         unit = k.unit;
@@ -125,7 +133,8 @@ TEST_F(SalesFixture, PricesOfTheThreePaths) {
                 ASSERT_TRUE(s->addNewItem());
             } else {
                 EXPECT_EQ(s->gridEditButton(sales::kItemColumn), sales::kPriceColumn);
-                EXPECT_EQ(lines().state(), data::DatasetState::Insert) << "the grid's path leaves the line pending";
+                EXPECT_EQ(lines().state(), data::DatasetState::Insert)
+                    << "the grid's path leaves the line pending";
                 ASSERT_TRUE(s->postLine());
             }
         }
@@ -146,7 +155,8 @@ TEST_F(SalesFixture, ScanningAddsALineEachTimeAndKeepsTheTotal) {
     EXPECT_EQ(stored("SELECT count(*) FROM d_z WHERE id_m = :id", id).toInt(), 3);
     EXPECT_NEAR(tot(id), 70, 1e-3);
     EXPECT_NEAR(s->sum().amount("s"), 70, 1e-3);
-    EXPECT_EQ(lines().integer("id"), stored("SELECT max(id) FROM d_z").toInt()) << "the new line stays current";
+    EXPECT_EQ(lines().integer("id"), stored("SELECT max(id) FROM d_z").toInt())
+        << "the new line stays current";
     EXPECT_EQ(s->lineCount(), 3);
     EXPECT_EQ(dm->ABSQuery_find_barcode->text("ITEM"), "ممحاة");
 
@@ -232,7 +242,8 @@ TEST_F(SalesFixture, PostingTwiceAndThePostedLock) {
     ui.answerText("1");
     s->gridEditButton(sales::kItemColumn);
     EXPECT_EQ(ui.texts("inform").size(), 5u);
-    for (auto& t : ui.texts("inform")) EXPECT_EQ(t, sales::kPostedMessage);
+    for (auto& t : ui.texts("inform"))
+        EXPECT_EQ(t, sales::kPostedMessage);
     EXPECT_EQ(stored("SELECT count(*) FROM d_z WHERE id_m = :id", id).toInt(), 1);
 
     // The payment button does nothing; the popup item changes and saves.
@@ -269,8 +280,8 @@ TEST_F(SalesFixture, DeletingNeedsTheSupervisorCodeAndRemovesOnlyItsLines) {
     ui.answerText("73916458");
     ui.answer(Answer::No);
     EXPECT_FALSE(s->deleteInvoice());
-    EXPECT_EQ(ui.texts("confirm").back(),
-              std::string(sales::kDeleteInvoiceQuestion) + std::to_string(id) + "   اسم الزبون سالم");
+    EXPECT_EQ(ui.texts("confirm").back(), std::string(sales::kDeleteInvoiceQuestion) +
+                                              std::to_string(id) + "   اسم الزبون سالم");
 
     ui.answerText("73916458");
     ui.answer(Answer::Yes);
@@ -296,7 +307,8 @@ TEST_F(SalesFixture, ALineAndItsTotalLandTogether) {
 
     // An invoice and its lines go together too.
     c().execute("DROP TRIGGER no_big");
-    c().execute("CREATE TRIGGER no_delete BEFORE DELETE ON Looksys BEGIN SELECT RAISE(ABORT, 'kept'); END");
+    c().execute(
+        "CREATE TRIGGER no_delete BEFORE DELETE ON Looksys BEGIN SELECT RAISE(ABORT, 'kept'); END");
     ui.answerText("73916458");
     ui.answer(Answer::Yes);
     EXPECT_ANY_THROW(s->deleteInvoice());

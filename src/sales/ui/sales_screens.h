@@ -1,0 +1,73 @@
+#pragma once
+
+#include "shell/interaction.h"
+
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace zumraqa::data {
+class DataModule;
+}
+namespace zumraqa::shell {
+class Session;
+namespace ui {
+class QtInteraction;
+class ScreenDialog;
+} // namespace ui
+} // namespace zumraqa::shell
+
+namespace zumraqa::sales {
+class Sales;
+}
+
+namespace zumraqa::sales::ui {
+
+class TF_LOOKSYS;
+class TF_QTY;
+class TF_Notes_item_in_Voucher;
+class TForm1;
+class TF__ListDay;
+
+// The sales screens, each made on first use and kept for the rest of the run, and the sales
+// operations they share. Invoice-list windows are made anew each time one is asked for.
+class SalesScreens {
+public:
+    SalesScreens(data::DataModule& dm, shell::Interaction& ui,
+                 std::function<const shell::Session*()> session, QWidget* parent = nullptr);
+    ~SalesScreens();
+    SalesScreens(const SalesScreens&) = delete;
+    SalesScreens& operator=(const SalesScreens&) = delete;
+
+    Sales& sales();
+    TF_LOOKSYS& looksys();
+    TF_QTY& qty();
+    TF_Notes_item_in_Voucher& notes();
+    TForm1& form1();
+    // A new, non-modal invoice-list window, shown.
+    TF__ListDay* openInvoiceList();
+
+    // Shows a screen by its name modally; empty for a name that is not one of these.
+    std::optional<shell::Answer> show(const std::string& name);
+    // Makes the screens and the quantity prompt ("F_QTY") answer the interaction's requests.
+    void registerWith(shell::ui::QtInteraction& qt);
+
+private:
+    template <class T> T& get(const std::string& name, const std::function<T*()>& make);
+    int chosenUnit() const;
+    std::string chosenDate() const;
+
+    data::DataModule& m_dm;
+    shell::Interaction& m_ui;
+    std::function<const shell::Session*()> m_session;
+    QWidget* m_parent;
+    std::unique_ptr<Sales> m_sales;
+    std::map<std::string, QPointer<shell::ui::ScreenDialog>> m_screens;
+};
+
+} // namespace zumraqa::sales::ui

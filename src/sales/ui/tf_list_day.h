@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDialog>
+
+namespace zumraqa::data {
+class DataModule;
+}
+namespace zumraqa::ui {
+class DBGrid;
+}
+
+namespace zumraqa::sales::ui {
+
+// An invoice-list window over the sales screen's own headers: choosing a row here chooses
+// the invoice there. Several may be open at once; each frees itself when closed.
+class TF__ListDay : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TF__ListDay(data::DataModule& dm, QWidget* parent = nullptr);
+    zumraqa::ui::DBGrid* grid() const { return m_grid; }
+
+private:
+    zumraqa::ui::DBGrid* m_grid;
+};
+
+} // namespace zumraqa::sales::ui

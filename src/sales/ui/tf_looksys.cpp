@@ -1,0 +1,705 @@
+#include "tf_looksys.h"
+
+#include "data/data_module.h"
+#include "sales/sales.h"
+#include "shell/session.h"
+#include "ui/db_edit.h"
+#include "ui/db_grid.h"
+#include "ui/db_lookup_combo_box.h"
+#include "ui/db_navigator.h"
+#include "ui/guard.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zumraqa::sales::ui {
+
+using data::DatasetEvent;
+using zumraqa::ui::DBEdit;
+using zumraqa::ui::DBGrid;
+
+namespace {
+
+QString q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+QLabel* label(const QString& text, const QString& name, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    if (!name.isEmpty()) l->setObjectName(name);
+    return l;
+}
+
+DBEdit* box(data::DataSource* src, const char* field, const char* name, QWidget* parent,
+            bool readOnly = false) {
+    auto* e = new DBEdit(src, QString::fromUtf8(field), parent);
+    e->setObjectName(QString::fromUtf8(name));
+    if (readOnly) e->setReadOnly(true);
+    return e;
+}
+
+// An open or a closed padlock for the post button.
+QIcon padlock(bool closed) {
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(closed ? QColor(0xB0, 0x20, 0x20) : QColor(0x20, 0x80, 0x20), 2.5));
+    const QRectF shackle(6, 2, 12, 14);
+    if (closed)
+        p.drawArc(shackle, 0, 180 * 16);
+    else
+        p.drawArc(shackle.translated(5, -1), 0, 180 * 16);
+    p.setBrush(closed ? QColor(0xD0, 0x40, 0x40) : QColor(0x40, 0xA0, 0x40));
+    p.drawRoundedRect(QRectF(4, 10, 16, 12), 2, 2);
+    return QIcon(pm);
+}
+
+// Sends a key to whatever control has the focus, as the on-screen keypad does.
+void typeKey(int key, const QString& text) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target) return;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &release);
+}
+
+} // namespace
+
+TF_LOOKSYS::TF_LOOKSYS(data::DataModule& dm, shell::Interaction& ui, Sales& sales,
+                       std::function<const shell::Session*()> session, QWidget* parent)
+    : ScreenDialog(QStringLiteral("F_LOOKSYS"), q("ادارة المبيعات -----فاتورة المبيعات "), parent),
+      m_dm(dm), m_ui(ui), m_sales(sales), m_session(std::move(session)),
+      m_headerWatch([this](DatasetEvent ev) {
+          if (ev == DatasetEvent::Scrolled || ev == DatasetEvent::DataChanged ||
+              ev == DatasetEvent::Opened)
+              invoiceChanged();
+      }),
+      m_linesWatch([this](DatasetEvent ev) {
+          if (ev != DatasetEvent::FieldChanged && ev != DatasetEvent::UpdateRecord)
+              m_lineCount->setText(QString::number(m_sales.lineCount()));
+      }),
+      m_dayWatch([this](DatasetEvent ev) {
+          if (ev == DatasetEvent::Scrolled && isVisible()) run([this] { m_sales.header().last(); });
+      }) {
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    build();
+    m_headerWatch.watch(dm.ABSTable1_Looksys);
+    m_linesWatch.watch(dm.ABSTable2_d_z);
+    m_dayWatch.watch(dm.ABSTable_Master_Day121);
+    // On creation: the customers' account type for the account search; returns hidden.
+    m_dm.X = 8;
+    m_returns->hide();
+    m_built = true;
+}
+
+TF_LOOKSYS::~TF_LOOKSYS() = default;
+
+QPushButton* TF_LOOKSYS::button(const QString& name, const QString& caption, QWidget* parent) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QAction* TF_LOOKSYS::action(const QString& name, const QString& caption, QMenu* menu) {
+    auto* a = new QAction(caption, this);
+    a->setObjectName(name);
+    if (menu) menu->addAction(a);
+    return a;
+}
+
+void TF_LOOKSYS::run(const std::function<void()>& op) {
+    zumraqa::ui::guarded(this, op);
+}
+
+void TF_LOOKSYS::openScreen(const char* name) {
+    run([&] { m_ui.showModal(name); });
+}
+
+void TF_LOOKSYS::build() {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    buildMenus();
+
+    auto* body = new QHBoxLayout;
+    outer->addLayout(body, 1);
+    body->addWidget(buildButtonColumn());
+
+    auto* centre = new QVBoxLayout;
+    body->addLayout(centre, 1);
+    centre->addWidget(buildHeader());
+
+    data::DataSource* head = m_dm.Ds_Looksys;
+    m_headerGrid = new DBGrid(head, this);
+    m_headerGrid->setObjectName(QStringLiteral("SMDBGrid1"));
+    m_headerGrid->setColumns({{QStringLiteral("id"), q("رقم الفاتورة")},
+                              {QStringLiteral("dateTran"), q("التاريخ")},
+                              {QStringLiteral("TimeTran"), q("الوقت")},
+                              {QStringLiteral("StNo"), q("رقم الحساب")},
+                              {QStringLiteral("NameSt"), q("الحساب(اسم الزبون)")},
+                              {QStringLiteral("Lookup_type_pay"), q("طريقة الدفع")},
+                              {QStringLiteral("Lookup_User"), q("المستخدم")},
+                              {QStringLiteral("Lookup_Retail")},
+                              {QStringLiteral("ok"), q("حالة الفاتورة")},
+                              {QStringLiteral("notes"), q("البيان")}});
+    m_headerGrid->setEnterKey(DBGrid::EnterKey::NextCell);
+    m_headerGrid->setDeleteAllowed(false);
+    m_headerGrid->setMaximumHeight(110);
+    centre->addWidget(m_headerGrid);
+
+    m_listGrid = new DBGrid(head, this);
+    m_listGrid->setObjectName(QStringLiteral("RzDBGrid1"));
+    m_listGrid->setToolTip(q("بيانات الفاتورة"));
+    {
+        std::vector<zumraqa::ui::DatasetModel::Column> cols = {
+            {QStringLiteral("id"), q(" ID رقم الفاتورة")},
+            {QStringLiteral("dateTran"), q("Date التاريخ")},
+            {QStringLiteral("StNo"), q(" Account ID رقم الحساب")},
+            {QStringLiteral("NameSt"), q("Customer Name الحساب (اسم الزبون)")},
+            {QStringLiteral("Lookup_type_pay"), q("Type Pay طريقة الدفع")},
+            {QStringLiteral("notes"), q(" Description البيان")},
+            {QStringLiteral("Tot"), q("المجموع Amonut ")},
+            {QStringLiteral("Lookup_User"), q("Username اسم المستخدم")},
+            {QStringLiteral("TimeTran"), q("Time الوقت")}};
+        cols[3].ellipsis = true;
+        m_listGrid->setColumns(cols);
+    }
+    m_listGrid->setDeleteAllowed(false);
+    m_listGrid->hide();
+    connect(m_listGrid, &DBGrid::ellipsisClicked, this, [this](const QString& field) {
+        if (field == QStringLiteral("NameSt")) run([this] { m_sales.chooseAccountByName(); });
+    });
+    centre->addWidget(m_listGrid, 1);
+
+    m_lineGrid = new DBGrid(m_dm.Ds_D_z, this);
+    m_lineGrid->setObjectName(QStringLiteral("RzDBGrid2"));
+    {
+        std::vector<zumraqa::ui::DatasetModel::Column> cols = {
+            {QStringLiteral("Lookup_id_item"), q("Barcode رقم الصنف")},
+            {QStringLiteral("items"), q("item البيان"), 170},
+            {QStringLiteral("Lookup_Unit"), q("Unit الوحدة")},
+            {QStringLiteral("Price"), q("Price السعر")},
+            {QStringLiteral("Qty"), q("Qty الكمية")},
+            {QStringLiteral("Amount"), q("Amount الاجمالي")},
+            {QStringLiteral("Date_Delivered"), q("تاريخ التسليمDelivered")},
+            {QStringLiteral("Lookup_lab"), q("Lab")},
+            {QStringLiteral("notes"), q(" ملاحظات    notes")}};
+        cols[kItemColumn].ellipsis = cols[kDeliveredColumn].ellipsis = cols[kLabColumn].ellipsis =
+            true;
+        cols[5].readOnly = true; // computed on every post
+        m_lineGrid->setColumns(cols);
+    }
+    m_lineGrid->setDeleteAllowed(false); // lines go through "delete item", which asks by name
+    m_lineGrid->horizontalHeader()->setStretchLastSection(true);
+    m_lineGrid->installEventFilter(this);
+    connect(m_lineGrid, &DBGrid::ellipsisClicked, this,
+            [this](const QString&) { lineEditButton(); });
+    centre->addWidget(m_lineGrid, 2);
+
+    auto* notes = box(head, "notes", "JvDotNetDBEdit8", this);
+    notes->setToolTip(q("اضافة ملاحظة علي الفاتورة "));
+    notes->setPlaceholderText(q("البيان (ملاحظات )"));
+    centre->addWidget(notes);
+
+    // The returns panel belongs to the returns screen's work; it is kept here hidden.
+    m_returns = new QWidget(this);
+    m_returns->setObjectName(QStringLiteral("ReSales"));
+    auto* rl = new QHBoxLayout(m_returns);
+    auto* qr = new QToolButton(m_returns);
+    qr->setObjectName(QStringLiteral("btn1"));
+    qr->setText(QStringLiteral("QR"));
+    connect(qr, &QToolButton::clicked, this, [this] { openScreen("F_Main2020"); });
+    rl->addWidget(qr);
+    rl->addStretch();
+    centre->addWidget(m_returns);
+
+    centre->addWidget(buildBottomBar());
+    body->addWidget(buildDayPanel());
+}
+
+QWidget* TF_LOOKSYS::buildHeader() {
+    data::DataSource* head = m_dm.Ds_Looksys;
+    auto* area = new QWidget(this);
+    area->setObjectName(QStringLiteral("P_Header"));
+    auto* row = new QHBoxLayout(area);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* g = new QGridLayout;
+    row->addLayout(g, 1);
+
+    auto put = [&](int r, int c, const char* caption, QWidget* w) {
+        g->addWidget(label(q(caption), {}, area), r, c * 2);
+        g->addWidget(w, r, c * 2 + 1);
+        w->setMinimumWidth(110);
+        g->setColumnStretch(c * 2 + 1, 1);
+    };
+    put(0, 0, "رقم الفاتورة", box(head, "id", "no_voucher", area, true));
+    put(0, 1, "طريقة الدفع", box(head, "Lookup_type_pay", "type_pay", area, true));
+    put(0, 2, "التاريخ", box(head, "dateTran", "dateTran", area));
+    put(1, 0, "الحساب", box(head, "NameSt", "Custmoername", area));
+    put(1, 1, "المستخدم", box(head, "Lookup_User", "username", area, true));
+    put(1, 2, "قيمة الفاتورة", box(head, "Tot", "Amount", area, true));
+    put(2, 0, "رقم النقال", box(head, "codebody", "MobileNumber", area));
+    put(2, 1, "رقم الحساب", box(head, "id", "no_acc", area, true));
+    m_typeCombo = new zumraqa::ui::DBLookupComboBox(head, QStringLiteral("Lookup_Retail"), area);
+    m_typeCombo->setObjectName(QStringLiteral("RzDBLookupComboBox1"));
+    connect(m_typeCombo, qOverload<int>(&QComboBox::activated), this,
+            [this](int) { run([this] { m_sales.invoiceTypeChosen(); }); });
+    put(2, 2, "نوع الفاتورة", m_typeCombo);
+
+    // Car service: built, hidden.
+    auto* next = label(q("القراءة القادمة"), QStringLiteral("Label_Next"), area);
+    auto* current = label(q("القراءة الحالية "), QStringLiteral("Label_Current"), area);
+    auto* car = box(head, "Lookup_Information_Car", "type_car", area, true);
+    auto* counter = box(head, "NuberCounter", "CounterCar", area);
+    auto* reading = box(head, "notes", "cURRENTDB", area);
+    g->addWidget(next, 3, 0);
+    g->addWidget(counter, 3, 1);
+    g->addWidget(current, 3, 2);
+    g->addWidget(reading, 3, 3);
+    g->addWidget(car, 3, 4);
+    for (QWidget* w :
+         {static_cast<QWidget*>(next), static_cast<QWidget*>(current), static_cast<QWidget*>(car),
+          static_cast<QWidget*>(counter), static_cast<QWidget*>(reading)})
+        w->hide();
+    auto* counterMenu = new QMenu(counter);
+    counterMenu->setObjectName(QStringLiteral("pm_cOUNTER"));
+    for (int step : {1000, 5000, 2000, 3000, 4000}) {
+        auto* a = counterMenu->addAction(QStringLiteral("&") + QString::number(step));
+        connect(a, &QAction::triggered, this,
+                [this, step] { run([&] { m_sales.setNextReading(step); }); });
+    }
+    counter->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(
+        counter, &QWidget::customContextMenuRequested, this,
+        [counter, counterMenu](const QPoint& p) { counterMenu->popup(counter->mapToGlobal(p)); });
+
+    auto* side = new QWidget(area);
+    side->setObjectName(QStringLiteral("Panel1"));
+    auto* sl = new QVBoxLayout(side);
+    sl->setContentsMargins(0, 0, 0, 0);
+    auto* insert = button(QStringLiteral("B_Insert_Item"), q(" اضافة صنف Add item "), side);
+    connect(insert, &QPushButton::clicked, this, [this] { lineEditButton(); });
+    m_lock = button(QStringLiteral("B_Lock"), q(" Post غير مرحلة"), side);
+    m_lock->setIcon(padlock(false));
+    connect(m_lock, &QPushButton::clicked, this, [this] { run([this] { m_sales.post(); }); });
+    auto* pay = button(QStringLiteral("B_Type_Pay"), q("طريقة الدفع Pay Type "), side);
+    connect(pay, &QPushButton::clicked, this, [this] { run([this] { m_sales.changePayType(); }); });
+    auto* customers = button(QStringLiteral("B_CustList"), q(" قائمة الزبائن"), side);
+    connect(customers, &QPushButton::clicked, this,
+            [this] { run([this] { m_sales.chooseCustomerFromList(); }); });
+    auto* delLine = button(QStringLiteral("B_Delete_ITem_Voucher"), q("حذف صنف من الفاتورة"), side);
+    connect(delLine, &QPushButton::clicked, this,
+            [this] { run([this] { m_sales.deleteLine(); }); });
+    auto* lists = button(QStringLiteral("Button1"), q("استعراض قوائم المبيعات"), side);
+    connect(lists, &QPushButton::clicked, this, [this] {
+        if (m_openList) m_openList();
+    });
+    auto* carModel = button(QStringLiteral("Button2"), q("نوع السيارة"), side);
+    carModel->setToolTip(q("قائمة السيارات"));
+    connect(carModel, &QPushButton::clicked, this,
+            [this] { run([this] { m_sales.chooseCarModel(); }); });
+    auto* qrBoth = button(QStringLiteral("Button4"), QStringLiteral("Button4"), side);
+    connect(qrBoth, &QPushButton::clicked, this, [this] {
+        run([this] {
+            m_ui.showModal("F_Main2020");
+            m_ui.showModal("F_Qrcode");
+        });
+    });
+    auto* carBook = button(QStringLiteral("B_CarBook"), QStringLiteral("B_CarBook"), side);
+    for (QPushButton* b :
+         {insert, m_lock, pay, customers, delLine, lists, carModel, qrBoth, carBook})
+        sl->addWidget(b);
+    carModel->hide();
+    qrBoth->hide();
+    carBook->hide();
+    sl->addStretch();
+    row->addWidget(side);
+    return area;
+}
+
+QWidget* TF_LOOKSYS::buildButtonColumn() {
+    m_buttonColumn = new QWidget(this);
+    m_buttonColumn->setObjectName(QStringLiteral("P_buttons"));
+    auto* l = new QVBoxLayout(m_buttonColumn);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto add = [&](const char* name, const char* caption, std::function<void()> op) {
+        auto* b = button(QString::fromUtf8(name), q(caption), m_buttonColumn);
+        if (op) connect(b, &QPushButton::clicked, this, [this, op] { run(op); });
+        l->addWidget(b);
+        return b;
+    };
+    add("B_append", "اضافة New", [this] {
+        if (m_sales.create() && m_barcodePage->isVisible()) m_searchBox->setFocus();
+    });
+    add("B_cancel", "تراجع Cancel", nullptr);
+    add("B_Close", "اغلاق Close", [this] { close(); });
+    add("B_Delete", "حذف Delete", [this] { m_sales.deleteInvoice(); });
+    m_edit = add("B_edit", "تعديل Edit", [this] { m_sales.edit(); });
+    // Printing comes with the invoice template's screen.
+    add("B_Print", "طباعة Print", [this] { m_ui.showModal("F_PrintInvoice"); });
+    add("B_Save", "حفظ Save", [this] { m_sales.save(); });
+    add("B_Returen_item", "مردودات Return",
+        [this] { m_returns->setVisible(!m_returns->isVisible()); });
+    auto* nav = new zumraqa::ui::DBNavigator(m_dm.Ds_Looksys, m_buttonColumn);
+    nav->setObjectName(QStringLiteral("DBNavigator1"));
+    nav->setVisibleButtons({zumraqa::ui::DBNavigator::First, zumraqa::ui::DBNavigator::Prior,
+                            zumraqa::ui::DBNavigator::Next, zumraqa::ui::DBNavigator::Last});
+    l->addWidget(nav);
+    add("B_SHEET_Accounting", "كشف حساب", [this] { m_ui.showModal("F_Accounts_Sheets"); });
+    auto* cash = add("B_in_money", "استلام نقدية", nullptr);
+    connect(cash, &QPushButton::clicked, this, [this, cash] {
+        // The cash-movement screen takes this button's caption as its own.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("F_rent_item")) w->setWindowTitle(cash->text());
+        openScreen("F_rent_item");
+    });
+    auto* web = add("Button3", "", [this] { m_ui.showModal("EdgeViewForm"); });
+    web->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    web->setToolTip(QStringLiteral("WhatsApp"));
+    add("B_Accounts", "الحسابات  ", [this] { m_ui.showModal("F_Accounts"); });
+    l->addStretch();
+    return m_buttonColumn;
+}
+
+QWidget* TF_LOOKSYS::buildBarcodePage() {
+    m_barcodePage = new QWidget;
+    m_barcodePage->setObjectName(QStringLiteral("TabSheet_Items"));
+    auto* l = new QVBoxLayout(m_barcodePage);
+    auto* picture = new QLabel(m_barcodePage);
+    picture->setObjectName(QStringLiteral("Image_Scanner"));
+    picture->setPixmap(style()->standardIcon(QStyle::SP_DriveCDIcon).pixmap(40, 40));
+    picture->setAlignment(Qt::AlignCenter);
+    l->addWidget(picture);
+    l->addWidget(label(q("الكمية"), QStringLiteral("Label_Qty"), m_barcodePage));
+
+    m_searchBox = new QLineEdit(m_barcodePage);
+    m_searchBox->setObjectName(QStringLiteral("SearchBox1"));
+    m_searchBox->setPlaceholderText(q("الباكود للصنف"));
+    m_searchBox->installEventFilter(this);
+    connect(m_searchBox, &QLineEdit::returnPressed, this, [this] { barcodeEntered(); });
+    connect(m_searchBox, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (t.isEmpty()) run([this] { m_dm.ABSQuery_find_barcode->close(); });
+    });
+    l->addWidget(m_searchBox);
+
+    m_piecePrice = new QCheckBox(q("سعر القطعة"), m_barcodePage);
+    m_piecePrice->setObjectName(QStringLiteral("CheckBox1"));
+    m_piecePrice->setChecked(true);
+    l->addWidget(m_piecePrice);
+
+    auto* qtyRow = new QHBoxLayout;
+    m_quantity = new QSpinBox(m_barcodePage);
+    m_quantity->setObjectName(QStringLiteral("NumberBox1"));
+    m_quantity->setRange(1, 1000);
+    m_quantity->setValue(1);
+    m_quantity->setAlignment(Qt::AlignCenter);
+    m_quantity->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    qtyRow->addWidget(m_quantity, 1);
+    auto* upDown = new QWidget(m_barcodePage);
+    upDown->setObjectName(QStringLiteral("UpDown1"));
+    auto* ud = new QVBoxLayout(upDown);
+    ud->setContentsMargins(0, 0, 0, 0);
+    ud->setSpacing(0);
+    for (bool up : {true, false}) {
+        auto* b = new QToolButton(upDown);
+        b->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRepeat(true);
+        b->setFixedSize(18, 12);
+        connect(b, &QToolButton::clicked, m_quantity, up ? &QSpinBox::stepUp : &QSpinBox::stepDown);
+        ud->addWidget(b);
+    }
+    qtyRow->addWidget(upDown);
+    l->addLayout(qtyRow);
+
+    auto* found = box(m_dm.Ds_ABSQuery_find_barcode, "ITEM", "Edit_ItemName", m_barcodePage, true);
+    found->setEnabled(false);
+    l->addWidget(found);
+
+    // The on-screen keypad types into whatever has the focus; its keys never take it.
+    auto* keypad = new QWidget(m_barcodePage);
+    keypad->setObjectName(QStringLiteral("TouchKeyboard1"));
+    auto* kg = new QGridLayout(keypad);
+    kg->setSpacing(2);
+    const char* keys[] = {"7", "8", "9", "4", "5", "6", "1", "2", "3", "0", "."};
+    int i = 0;
+    for (const char* k : keys) {
+        auto* b = new QToolButton(keypad);
+        b->setObjectName(QStringLiteral("Key_") + QString::fromLatin1(k));
+        b->setText(QString::fromLatin1(k));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setMinimumSize(36, 32);
+        const QString text = QString::fromLatin1(k);
+        const int key = k[0] == '.' ? Qt::Key_Period : Qt::Key_0 + (k[0] - '0');
+        connect(b, &QToolButton::clicked, this, [key, text] { typeKey(key, text); });
+        kg->addWidget(b, i / 3, i % 3);
+        ++i;
+    }
+    auto* back = new QToolButton(keypad);
+    back->setObjectName(QStringLiteral("Key_Back"));
+    back->setText(QStringLiteral("⌫"));
+    back->setFocusPolicy(Qt::NoFocus);
+    connect(back, &QToolButton::clicked, this, [] { typeKey(Qt::Key_Backspace, {}); });
+    kg->addWidget(back, 3, 2);
+    auto* enter = new QToolButton(keypad);
+    enter->setObjectName(QStringLiteral("Key_Enter"));
+    enter->setText(q("تطبيق"));
+    enter->setFocusPolicy(Qt::NoFocus);
+    enter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(enter, &QToolButton::clicked, this,
+            [] { typeKey(Qt::Key_Return, QStringLiteral("\r")); });
+    kg->addWidget(enter, 4, 0, 1, 3);
+    l->addWidget(keypad);
+    l->addStretch();
+    return m_barcodePage;
+}
+
+QWidget* TF_LOOKSYS::buildDayPanel() {
+    m_dayPanel = new QWidget(this);
+    m_dayPanel->setObjectName(QStringLiteral("Panel3"));
+    m_dayPanel->setMinimumWidth(260);
+    auto* l = new QVBoxLayout(m_dayPanel);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* pick = button(QStringLiteral("B_Date_Select"), q("تحديد التاريخ "), m_dayPanel);
+    pick->setToolTip(q("تحديد التاريخ"));
+    connect(pick, &QPushButton::clicked, this, [this] { openScreen("F_Qrcode2025"); });
+    l->addWidget(pick);
+    m_dayPages = new QTabWidget(m_dayPanel);
+    m_dayPages->setObjectName(QStringLiteral("RzPageControl1"));
+    auto* days = new QWidget;
+    days->setObjectName(QStringLiteral("TabSheet_Days"));
+    auto* dl = new QVBoxLayout(days);
+    m_dayGrid = new DBGrid(m_dm.Ds_Looksys, days);
+    m_dayGrid->setObjectName(QStringLiteral("RzDBGrid4"));
+    m_dayGrid->setColumns({{QStringLiteral("id"), q("رقم الفاتورة")},
+                           {QStringLiteral("dateTran"), q("التاريخ")},
+                           {QStringLiteral("TimeTran"), q("الوقت")},
+                           {QStringLiteral("NameSt"), q("اسم الزبون")}});
+    m_dayGrid->setReadOnly(true);
+    m_dayGrid->setRowSelect(true);
+    dl->addWidget(m_dayGrid, 1);
+    auto* dayCode = box(m_dm.Ds_ABSTable_Master_Day, "ID_Master", "DBEdit3", days, true);
+    dayCode->setToolTip(q("كود اليومية"));
+    dl->addWidget(dayCode);
+    m_dayPages->addTab(days, q("بيانات اليومية"));
+    m_dayPages->addTab(buildBarcodePage(), q("بيانات الاصناف"));
+    l->addWidget(m_dayPages, 1);
+    m_dayPanel->hide();
+    return m_dayPanel;
+}
+
+QWidget* TF_LOOKSYS::buildBottomBar() {
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("P_Bottom"));
+    auto* l = new QHBoxLayout(bar);
+    l->setContentsMargins(0, 0, 0, 0);
+    m_lineCount = label(QStringLiteral("0"), QStringLiteral("lblQty"), bar);
+    l->addWidget(m_lineCount);
+    l->addWidget(label(q("المجموع"), QStringLiteral("Label_Sum"), bar));
+    auto* sum = new DBEdit(m_dm.dataSource("Ds_ABSQuery_sum"), QStringLiteral("s"), bar);
+    sum->setObjectName(QStringLiteral("DBEdit1"));
+    sum->setReadOnly(true);
+    sum->setMaximumWidth(160);
+    l->addWidget(sum);
+    auto* qr = new QLabel(bar);
+    qr->setObjectName(QStringLiteral("Image3"));
+    qr->setFixedSize(48, 48);
+    l->addWidget(qr);
+    l->addStretch();
+    m_switch = button(QStringLiteral("asf"), q("On تشغيل"), bar);
+    m_switch->setCheckable(true);
+    m_switch->setChecked(true);
+    connect(m_switch, &QPushButton::toggled, this, [this](bool on) { setSwitch(on); });
+    l->addWidget(m_switch);
+    return bar;
+}
+
+void TF_LOOKSYS::buildMenus() {
+    auto* bar = new QMenuBar(this);
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    auto* file = bar->addMenu(q("&ملف"));
+    file->setObjectName(QStringLiteral("N1"));
+    connect(action(QStringLiteral("N2"), q("ت&قرير عن الحركة اليومية"), file), &QAction::triggered,
+            this, [this] { openScreen("F_TransDayType"); });
+    file->addSeparator();
+    m_showDays = action(QStringLiteral("N15"), q("عرض اليوميات والت&قويم"), file);
+    m_showDays->setCheckable(true);
+    connect(m_showDays, &QAction::toggled, this, [this](bool on) { m_dayPanel->setVisible(on); });
+    file->addSeparator();
+    connect(action(QStringLiteral("N17"), q("&اعدادات الشركة"), file), &QAction::triggered, this,
+            [this] { openScreen("F_infoCompany"); });
+    file->addSeparator();
+    connect(action(QStringLiteral("N18"), q("&مردودات المبيعات"), file), &QAction::triggered, this,
+            [this] { m_returns->setVisible(!m_returns->isVisible()); });
+    file->addSeparator();
+    connect(action(QStringLiteral("N4"), q("اغ&لاق"), file), &QAction::triggered, this,
+            [this] { close(); });
+    layout()->setMenuBar(bar);
+
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("PopupMenu1"));
+    connect(action(QStringLiteral("N21_Delete"), q("&حذف صنف"), m_popup), &QAction::triggered, this,
+            [this] { run([this] { m_sales.deleteLine(); }); });
+    connect(action(QStringLiteral("N11"), q("&بيانات اليومية"), m_popup), &QAction::triggered, this,
+            [this] {
+                if (m_dayPanel->isVisible()) m_dayPages->setCurrentIndex(0);
+            });
+    connect(action(QStringLiteral("N12"), q("بيانات الا&صناف"), m_popup), &QAction::triggered, this,
+            [this] { m_dayPages->setCurrentIndex(1); });
+    m_popup->addSeparator();
+    m_showList = action(QStringLiteral("N9"), q("قائمة الف&واتير "), m_popup);
+    m_showList->setCheckable(true);
+    connect(m_showList, &QAction::toggled, this, [this](bool on) { m_listGrid->setVisible(on); });
+    connect(action(QStringLiteral("N6"), q("ط&ريقة الدفع"), m_popup), &QAction::triggered, this,
+            [this] { run([this] { m_sales.changePayTypeAndSave(); }); });
+    m_popup->addSeparator();
+    auto* create = action(QStringLiteral("N8"), q("&اضافة فاتورة"), m_popup);
+    create->setShortcut(Qt::Key_F1);
+    connect(create, &QAction::triggered, this, [this] {
+        run([this] {
+            if (m_sales.create() && m_barcodePage->isVisible()) m_searchBox->setFocus();
+        });
+    });
+    auto* edit = action(QStringLiteral("edit1"), q("&تعديل فاتورة"), m_popup);
+    edit->setShortcut(Qt::Key_F2);
+    connect(edit, &QAction::triggered, this, [this] { run([this] { m_sales.edit(); }); });
+    m_popup->addSeparator();
+    auto* add = action(QStringLiteral("N20"), q("اضافة &صنف جديد"), m_popup);
+    add->setShortcut(Qt::Key_F5);
+    connect(add, &QAction::triggered, this, [this] { run([this] { m_sales.addNewItem(); }); });
+    auto* notes = action(QStringLiteral("N_Notes_Item"), q("ملاحظات علي الصنف"), m_popup);
+    connect(notes, &QAction::triggered, this, [this] {
+        run([this] {
+            if (!m_sales.lines().isEmpty()) m_ui.showModal("F_Notes_item_in_Voucher");
+        });
+    });
+    // The shortcuts work anywhere in the window, not only while the menu is open.
+    for (QAction* a : m_popup->actions())
+        addAction(a);
+}
+
+void TF_LOOKSYS::contextMenuEvent(QContextMenuEvent* e) {
+    m_popup->popup(e->globalPos());
+}
+
+void TF_LOOKSYS::setSwitch(bool on) {
+    m_switch->setText(on ? q("On تشغيل") : q("Off ايقاف التشغيل"));
+    for (QWidget* w : {static_cast<QWidget*>(m_listGrid), static_cast<QWidget*>(m_lineGrid),
+                       static_cast<QWidget*>(m_dayGrid), m_returns, m_buttonColumn})
+        w->setEnabled(on);
+}
+
+void TF_LOOKSYS::showEvent(QShowEvent* e) {
+    ScreenDialog::showEvent(e);
+    if (const QScreen* s = screen()) setGeometry(s->availableGeometry());
+    run([this] {
+        m_sales.showing();
+        if (!m_dm.ABSTable_Master_Day121->active()) m_dm.ABSTable_Master_Day121->open();
+    });
+    m_quantity->setValue(1);
+    const shell::Session* session = m_session ? m_session() : nullptr;
+    bool admin = false;
+    run([&] { admin = session && session->isAdmin(); });
+    m_lineGrid->setColumnReadOnly(QStringLiteral("Price"), !admin);
+    invoiceChanged();
+}
+
+void TF_LOOKSYS::changeEvent(QEvent* e) {
+    ScreenDialog::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        run([this] { m_sales.activated(); });
+}
+
+void TF_LOOKSYS::done(int r) {
+    // Closing is never refused: what is pending is saved first.
+    run([this] { m_sales.closing(); });
+    ScreenDialog::done(r);
+}
+
+bool TF_LOOKSYS::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == m_lineGrid && e->type() == QEvent::FocusIn) {
+        run([this] { m_sales.enterLines(); });
+    } else if (watched == m_lineGrid && e->type() == QEvent::KeyPress) {
+        // Enter posts the line as one unit with the total it rewrites.
+        auto* k = static_cast<QKeyEvent*>(e);
+        const auto st = m_sales.lines().state();
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+            k->modifiers() == Qt::NoModifier &&
+            (st == data::DatasetState::Insert || st == data::DatasetState::Edit) &&
+            !m_lineGrid->findChild<QLineEdit*>()) {
+            run([this] { m_sales.postLine(); });
+            return true;
+        }
+    } else if (watched == m_searchBox && e->type() == QEvent::FocusIn) {
+        QMetaObject::invokeMethod(m_searchBox, &QLineEdit::selectAll, Qt::QueuedConnection);
+    }
+    return ScreenDialog::eventFilter(watched, e);
+}
+
+void TF_LOOKSYS::barcodeEntered() {
+    bool added = false;
+    const std::string code = m_searchBox->text().toStdString();
+    const double qty = m_quantity->value();
+    const bool piece = m_piecePrice->isChecked();
+    run([&] { added = m_sales.scan(code, qty, piece); });
+    m_searchBox->setFocus();
+    m_searchBox->selectAll();
+    if (added && m_quantity->value() > 1) m_quantity->setValue(1);
+}
+
+void TF_LOOKSYS::lineEditButton() {
+    const QModelIndex cur = m_lineGrid->currentIndex();
+    const int column = cur.isValid() ? cur.column() : kItemColumn;
+    int next = column;
+    run([&] { next = m_sales.gridEditButton(column); });
+    if (next != column) {
+        const int row = m_lineGrid->currentIndex().isValid() ? m_lineGrid->currentIndex().row() : 0;
+        m_lineGrid->setCurrentIndex(m_lineGrid->model()->index(row, next));
+        m_lineGrid->setFocus();
+    }
+}
+
+void TF_LOOKSYS::invoiceChanged() {
+    if (!m_built) return;
+    data::Value id;
+    zumraqa::ui::guarded(this, [&] {
+        if (m_dm.ABSTable1_Looksys->active()) id = m_dm.ABSTable1_Looksys->value("id");
+    });
+    // Posted means locked: shown whenever the invoice shown changes or is saved.
+    showPostedState();
+    m_shownId = id;
+    m_lineCount->setText(QString::number(m_sales.lineCount()));
+}
+
+void TF_LOOKSYS::showPostedState() {
+    bool posted = false;
+    zumraqa::ui::guarded(this, [&] { posted = m_sales.posted(); });
+    m_lock->setIcon(padlock(posted));
+    m_lineGrid->setReadOnly(posted);
+    m_listGrid->setReadOnly(posted);
+    m_barcodePage->setEnabled(!posted);
+    m_edit->setEnabled(!posted);
+}
+
+} // namespace zumraqa::sales::ui

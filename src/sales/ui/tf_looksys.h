@@ -1,0 +1,108 @@
+#pragma once
+
+#include "shell/ui/screen_dialog.h"
+#include "ui/dataset_watch.h"
+
+#include <QPointer>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QWidget;
+
+namespace zumraqa::data {
+class DataModule;
+}
+namespace zumraqa::shell {
+class Session;
+}
+namespace zumraqa::ui {
+class DBGrid;
+class DBLookupComboBox;
+} // namespace zumraqa::ui
+
+namespace zumraqa::sales {
+class Sales;
+}
+
+namespace zumraqa::sales::ui {
+
+// The sales screen: the invoice header, its lines and the barcode panel over the shared
+// datasets; every button and menu item runs an operation of the sales core.
+class TF_LOOKSYS : public shell::ui::ScreenDialog {
+    Q_OBJECT
+
+public:
+    TF_LOOKSYS(data::DataModule& dm, shell::Interaction& ui, Sales& sales,
+               std::function<const shell::Session*()> session, QWidget* parent = nullptr);
+    ~TF_LOOKSYS() override;
+
+    // Opens a new invoice-list window (the invoice-list button); set by the screens registry.
+    void setListOpener(std::function<void()> open) { m_openList = std::move(open); }
+
+    void done(int r) override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+private:
+    void build();
+    QWidget* buildHeader();
+    QWidget* buildDayPanel();
+    QWidget* buildBarcodePage();
+    QWidget* buildButtonColumn();
+    QWidget* buildBottomBar();
+    void buildMenus();
+    QPushButton* button(const QString& name, const QString& caption, QWidget* parent);
+    QAction* action(const QString& name, const QString& caption, QMenu* menu);
+    void run(const std::function<void()>& op);
+    void openScreen(const char* name);
+    void invoiceChanged();
+    void showPostedState();
+    void barcodeEntered();
+    void lineEditButton();
+    void setSwitch(bool on);
+
+    data::DataModule& m_dm;
+    shell::Interaction& m_ui;
+    Sales& m_sales;
+    std::function<const shell::Session*()> m_session;
+    std::function<void()> m_openList;
+
+    zumraqa::ui::DBGrid* m_headerGrid = nullptr;
+    zumraqa::ui::DBGrid* m_listGrid = nullptr;
+    zumraqa::ui::DBGrid* m_lineGrid = nullptr;
+    zumraqa::ui::DBGrid* m_dayGrid = nullptr;
+    zumraqa::ui::DBLookupComboBox* m_typeCombo = nullptr;
+    QWidget* m_buttonColumn = nullptr;
+    QWidget* m_dayPanel = nullptr;
+    QWidget* m_returns = nullptr;
+    QTabWidget* m_dayPages = nullptr;
+    QWidget* m_barcodePage = nullptr;
+    QLineEdit* m_searchBox = nullptr;
+    QCheckBox* m_piecePrice = nullptr;
+    QSpinBox* m_quantity = nullptr;
+    QLabel* m_lineCount = nullptr;
+    QPushButton* m_lock = nullptr;
+    QPushButton* m_edit = nullptr;
+    QPushButton* m_switch = nullptr;
+    QMenu* m_popup = nullptr;
+    QAction* m_showDays = nullptr;
+    QAction* m_showList = nullptr;
+    zumraqa::ui::DatasetWatch m_headerWatch;
+    zumraqa::ui::DatasetWatch m_linesWatch;
+    zumraqa::ui::DatasetWatch m_dayWatch;
+    data::Value m_shownId;
+    bool m_built = false;
+};
+
+} // namespace zumraqa::sales::ui
