@@ -103,6 +103,20 @@ TF_QUERY_FIND_ITEM::TF_QUERY_FIND_ITEM(data::DataModule& dm,
     resize(760, 520);
 }
 
+void TF_QUERY_FIND_ITEM::showCost() {
+    // The cost column is left out of the grid altogether for whoever may not see it.
+    const bool shown = m_grid->datasetModel()->columnOf(QStringLiteral("COST")) >= 0;
+    if (shown == m_showCost) return;
+    std::vector<zumraqa::ui::DatasetModel::Column> columns = {
+        {QStringLiteral("ID_ITEM"), QStringLiteral("رقم الصنف")},
+        {QStringLiteral("ITEM"), QStringLiteral("الصنف")}};
+    if (m_showCost) columns.emplace_back(QStringLiteral("COST"), QStringLiteral("التكلفة"));
+    columns.emplace_back(QStringLiteral("PRICE_ONE"), QStringLiteral("سعر القطاعي"));
+    columns.emplace_back(QStringLiteral("Rate"), QStringLiteral("سعر الجملة"));
+    columns.emplace_back(QStringLiteral("CAP"), QStringLiteral(" العبوة (الصندوق)"));
+    m_grid->setColumns(std::move(columns));
+}
+
 int TF_QUERY_FIND_ITEM::unitIndex() const {
     return m_units->checkedId();
 }
@@ -113,8 +127,8 @@ void TF_QUERY_FIND_ITEM::search() {
 
 void TF_QUERY_FIND_ITEM::showEvent(QShowEvent* e) {
     const shell::Session* s = m_session ? m_session() : nullptr;
-    const int cost = m_grid->datasetModel()->columnOf(QStringLiteral("COST"));
-    m_grid->setColumnHidden(cost, !(s && s->isAdmin()));
+    m_showCost = s && s->isAdmin();
+    showCost();
     search();
     // Resizable while shown; a fixed frame again when closed.
     setMinimumSize(0, 0);

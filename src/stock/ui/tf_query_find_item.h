@@ -42,12 +42,15 @@ protected:
     void done(int result) override;
 
 private:
+    void showCost();
+
     data::DataModule& m_dm;
     std::function<const shell::Session*()> m_session;
     QLineEdit* m_text;
     zumraqa::ui::DBGrid* m_grid;
     QButtonGroup* m_units;
     QPushButton* m_ok;
+    bool m_showCost = false;
 };
 
 } // namespace zumraqa::stock::ui

@@ -63,7 +63,8 @@ TF_Stock_Bal::TF_Stock_Bal(data::DataModule& dm, shell::Interaction& ui, const R
         auto* t = new zumraqa::ui::DBText(items, QString::fromUtf16(field), this);
         t->setObjectName(QStringLiteral("DBText_") + QString::fromUtf16(field));
         t->setFrameShape(QFrame::Box);
-        t->setMinimumWidth(field == std::u16string_view(u"ITEM") ? 260 : 110);
+        t->setMinimumWidth(field == std::u16string_view(u"ITEM") ? 200 : 80);
+        t->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         strip->addWidget(t);
     }
     button(
