@@ -8,6 +8,7 @@
 #include "shell/session.h"
 #include "support/test_support.h"
 #include "ui/db_grid.h"
+#include "ui/guard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -227,4 +228,36 @@ TEST_F(SalesScreen, ClosingSavesWhatIsPendingAndThePriceIsForAdministrators) {
     screen->hide();
     screen->show();
     EXPECT_FALSE(flags() & Qt::ItemIsEditable);
+}
+
+TEST_F(SalesScreen, EnterInALineCellPostsTheLineWithItsTotal) {
+    std::vector<QString> errors;
+    ui::setErrorHandler([&](QWidget*, const QString& m) { errors.push_back(m); });
+    auto& s = screens->sales();
+    ui.answerText("1");
+    ASSERT_TRUE(s.create());
+    auto* grid = child<ui::DBGrid>(*screen, "RzDBGrid2");
+    auto typeQty = [&](const char* text) {
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 4));
+        QTest::keyClick(grid, text[0]);
+        QApplication::processEvents(); // the editor is watched once the grid has set it up
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, grid) << "typing opened the cell's editor";
+        QTest::keyClicks(editor, QString::fromLatin1(text + 1));
+        QTest::keyClick(editor, Qt::Key_Return);
+    };
+    typeQty("5");
+    EXPECT_NEAR(stored("SELECT Qty FROM d_z").toDouble(), 5, 1e-9);
+    EXPECT_NEAR(stored("SELECT Tot FROM Looksys").toDouble(), 20, 1e-3);
+
+    test::exec(dm->connection(),
+               "CREATE TRIGGER no_big BEFORE UPDATE OF Tot ON Looksys WHEN NEW.Tot > 100 "
+               "BEGIN SELECT RAISE(ABORT, 'too big'); END");
+    typeQty("50");
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_NEAR(stored("SELECT Qty FROM d_z").toDouble(), 5, 1e-9)
+        << "the line went back with its total";
+    EXPECT_NEAR(stored("SELECT Tot FROM Looksys").toDouble(), 20, 1e-3);
+    ui::setErrorHandler(nullptr);
 }

@@ -213,6 +213,7 @@ void TF_LOOKSYS::build() {
     m_lineGrid->setDeleteAllowed(false); // lines go through "delete item", which asks by name
     m_lineGrid->horizontalHeader()->setStretchLastSection(true);
     m_lineGrid->installEventFilter(this);
+    m_lineGrid->viewport()->installEventFilter(this);
     connect(m_lineGrid, &DBGrid::ellipsisClicked, this,
             [this](const QString&) { lineEditButton(); });
     centre->addWidget(m_lineGrid, 2);
@@ -638,6 +639,34 @@ void TF_LOOKSYS::done(int r) {
 }
 
 bool TF_LOOKSYS::eventFilter(QObject* watched, QEvent* e) {
+    auto isEnter = [](QEvent* ev) {
+        auto* k = static_cast<QKeyEvent*>(ev);
+        return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+               k->modifiers() == Qt::NoModifier;
+    };
+    if (watched == m_lineGrid->viewport() && e->type() == QEvent::ChildAdded) {
+        // A cell editor: watched after the grid's delegate, so that its Enter comes here first.
+        if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child())) {
+            QPointer<QWidget> editor(w);
+            QMetaObject::invokeMethod(
+                this,
+                [this, editor] {
+                    if (editor) editor->installEventFilter(this);
+                },
+                Qt::QueuedConnection);
+        }
+    } else if (e->type() == QEvent::KeyPress && watched->parent() == m_lineGrid->viewport() &&
+               isEnter(e)) {
+        // Enter in a cell: the cell is stored, then the line posted as one unit with its total.
+        auto* editor = static_cast<QWidget*>(watched);
+        QMetaObject::invokeMethod(m_lineGrid, "commitData", Qt::DirectConnection,
+                                  Q_ARG(QWidget*, editor));
+        QMetaObject::invokeMethod(
+            m_lineGrid, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
+            Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+        run([this] { m_sales.postLine(); });
+        return true;
+    }
     if (watched == m_lineGrid && e->type() == QEvent::FocusIn) {
         run([this] { m_sales.enterLines(); });
     } else if (watched == m_lineGrid && e->type() == QEvent::KeyPress) {
