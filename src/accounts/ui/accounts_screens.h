@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "shell/interaction.h"
+
+class QWidget;
+
+namespace zumraqa::data {
+class DataModule;
+}
+namespace zumraqa::shell::ui {
+class QtInteraction;
+class ScreenDialog;
+} // namespace zumraqa::shell::ui
+
+namespace zumraqa::accounts::ui {
+
+class TF_Accounts;
+class TF_Accounts_Sheets;
+class TF_ListCustomer;
+class TF_SearchByNameAcc;
+
+// The accounts' screens, each made on first use and kept for the rest of the run. Making
+// the registry attaches the rules of the accounts' datasets to the data module.
+class AccountsScreens {
+public:
+    AccountsScreens(data::DataModule& dm, shell::Interaction& ui, QWidget* parent = nullptr);
+    ~AccountsScreens();
+    AccountsScreens(const AccountsScreens&) = delete;
+    AccountsScreens& operator=(const AccountsScreens&) = delete;
+
+    TF_Accounts& accounts();
+    TF_Accounts_Sheets& accountsSheets();
+    TF_SearchByNameAcc& searchByNameAcc();
+    TF_ListCustomer& listCustomer();
+
+    // Shows a screen by its name modally (F_Accounts, F_Accounts_Sheets, F_SearchByNameAcc,
+    // F_ListCustomer); empty for any other name.
+    std::optional<shell::Answer> show(const std::string& name);
+    void registerWith(shell::ui::QtInteraction& qt);
+
+private:
+    template <class T>
+    T& get(const std::string& name, const std::function<T*()>& make);
+
+    data::DataModule& m_dm;
+    shell::Interaction& m_ui;
+    QWidget* m_parent;
+    std::map<std::string, QPointer<shell::ui::ScreenDialog>> m_screens;
+};
+
+} // namespace zumraqa::accounts::ui
