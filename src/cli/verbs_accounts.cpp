@@ -124,6 +124,8 @@ int accountList(Context& ctx) {
                 detailed ? accounts::kAccountDetailsTemplate : accounts::kAccountListTemplate,
                 accounts::accountListData(dm));
         });
+#else
+        throw UsageError("this build has no reports: --pdf is not available");
 #endif
         return kExitOk;
     }
@@ -223,6 +225,8 @@ int runBalances(Context& ctx) {
         writePdf(ctx, *pdf, [&] {
             return accounts::layoutAccountsReport(accounts::kBalanceListTemplate, accounts::balanceListData(dm));
         });
+#else
+        throw UsageError("this build has no reports: --pdf is not available");
 #endif
         return kExitOk;
     }
@@ -252,6 +256,8 @@ int runStatement(Context& ctx) {
                 accounts::kStatementTemplate,
                 accounts::statementData(dm, st, no, QString::fromStdString(name), bal));
         });
+#else
+        throw UsageError("this build has no reports: --pdf is not available");
 #endif
         return kExitOk;
     }

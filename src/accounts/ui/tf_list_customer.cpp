@@ -43,7 +43,6 @@ TF_ListCustomer::TF_ListCustomer(data::DataModule& dm, QWidget* parent)
     customers->setReadOnly(true);
     customers->setRowSelect(true);
     customers->horizontalHeader()->setStretchLastSection(true);
-    connect(customers, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
 
     auto* close = addButton(QStringLiteral("RzBitBtn1"), QStringLiteral("اغلاق Close"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);

@@ -36,7 +36,6 @@ TF_SearchByNameAcc::TF_SearchByNameAcc(data::DataModule& dm, shell::Interaction&
     open->setObjectName(QStringLiteral("N1"));
     m_grid->addAction(open);
     connect(open, &QAction::triggered, this, [this] { m_ui.showModal("F_Accounts"); });
-    connect(m_grid, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
 
     auto* buttons = addOkCancel(QStringLiteral("BitBtn1"), QStringLiteral("موافق"), QStringLiteral("BitBtn2"),
                                 QStringLiteral("الغاء الامر"));
@@ -58,7 +57,6 @@ void TF_SearchByNameAcc::showEvent(QShowEvent* e) {
     m_box->setPlaceholderText(QStringLiteral("%"));
     m_box->setToolTip(QStringLiteral("%"));
     m_box->clear();
-    if (m_dm.ABSQuery_find->active() == false) search(QString());
     m_box->setFocus();
     m_box->selectAll();
     ScreenDialog::showEvent(e);
