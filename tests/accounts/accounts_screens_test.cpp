@@ -169,6 +169,7 @@ TEST(AccountsScreens, AccountsRegisterAppendsSearchesDeletesAndPrints) {
     ASSERT_EQ(g_previews.size(), 1u);
     EXPECT_EQ(g_previews[0].second.dataset(QStringLiteral("frxDBAccounts"))->rowCount(), 0) << "prints as filtered";
     accounts::ui::setPreviewHandler({});
+    g_previews.clear();
 
     find<QTabWidget>(w, "Pg").setCurrentIndex(1);
     s.scripted.answer(Answer::No);
