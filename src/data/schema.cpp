@@ -40,9 +40,10 @@ std::vector<ColumnDef> voucher(bool withOk) {
     return c;
 }
 std::vector<IndexDef> headerIndexes(const char* masterField) {
-    // The last one lets the per-account sums of documents on account stream in account order.
+    // The fifth lets the per-account sums of documents on account stream in account order;
+    // the sixth reads one account's documents of a period, and its sums before, from the index.
     return {U({masterField, "id"}), X({"StNo"}), X({"dateTran"}), X({"idDisplay", "dateTran"}),
-            X({"idDisplay", "StNo", "Tot"})};
+            X({"idDisplay", "StNo", "Tot"}), X({"StNo", "idDisplay", "dateTran", "Tot"})};
 }
 std::vector<IndexDef> lineIndexes() {
     // Movement sums read (id_item, unit, quantity) straight from the index.
@@ -128,8 +129,11 @@ std::vector<TableDef> buildTables() {
     t.push_back({"Looksys3", returnHeader(), headerIndexes("ID_Master")});
     t.push_back({"d_z3", returnLines(), lineIndexes()});
     t.push_back({"Master_Day", {A("ID_Master"), D("DateTran")}, {}});
-    t.push_back({"in_money", voucher(true), {U({"id", "no_st"}), X({"no_st", "TranDate"}), X({"TranDate"})}});
-    t.push_back({"out_money", voucher(false), {U({"id", "no_st"}), X({"no_st", "TranDate"}), X({"TranDate"})}});
+    // The last: an account's vouchers of a period and their sums read from the index alone.
+    t.push_back({"in_money", voucher(true),
+                 {U({"id", "no_st"}), X({"no_st", "TranDate"}), X({"TranDate"}), X({"no_st", "TranDate", "value1"})}});
+    t.push_back({"out_money", voucher(false),
+                 {U({"id", "no_st"}), X({"no_st", "TranDate"}), X({"TranDate"}), X({"no_st", "TranDate", "value1"})}});
     t.push_back({"salary",
                  {A("id"), T("emp_id", 20), T("emp_name", 100), T("idnation", 20), T("idaccbank", 20), T("bank", 35),
                   I("m"), I("y"), D("datetran"), M("BASIC"), M("TAMAN"), M("TATHAMAN"), M("JAHAD"), M("RAAUISAHUA"),
