@@ -108,8 +108,17 @@ int add(Context& ctx) {
     items.append();
     try {
         items.setValue("ITEM", Value(stock::trimmed(*name)));
-        if (auto code = ctx.args.option("code"); code && !stock::trimmed(*code).empty())
+        // Texts longer than their columns would be stored cut short.
+        auto fits = [](const std::string& s, std::size_t n) {
+            std::size_t chars = 0;
+            for (unsigned char ch : s) chars += (ch & 0xC0) != 0x80;
+            return chars <= n;
+        };
+        if (!fits(stock::trimmed(*name), 45)) throw UsageError("--name holds at most 45 characters");
+        if (auto code = ctx.args.option("code"); code && !stock::trimmed(*code).empty()) {
+            if (!fits(stock::trimmed(*code), 30)) throw UsageError("--code holds at most 30 characters");
             items.setValue("ID_ITEM", Value(stock::trimmed(*code)));
+        }
         const std::pair<const char*, const char*> numbers[] = {
             {"cost", "COST"}, {"price", "PRICE_ONE"}, {"box-price", "PRICE_BOX"},
             {"rate", "Rate"}, {"cap", "CAP"},         {"opening", "Balance_First"}};

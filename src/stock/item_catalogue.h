@@ -40,6 +40,8 @@ public:
     static constexpr const char* kDeleteQuestion = "do you want to delete this record ?";
     static constexpr const char* kRateMissing = "عفواً يجب ادخال النسبة اولا ً";
     static constexpr const char* kWrongCode = "عفواً .... كلمة المرور غير صحيحة ";
+    static constexpr const char* kBarcodeTooLong =
+        "عفواً الباركود اطول من 20 حرفاً / a barcode holds at most 20 characters";
 
 private:
     bool editing() const;

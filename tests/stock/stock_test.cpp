@@ -214,6 +214,8 @@ TEST_F(Stock, ACodeBelongsToOneItemAcrossItemCodesAndExtraBarcodes) {
         EXPECT_FALSE(cat.addBarcode(taken));
         EXPECT_TRUE(ui.saw(stock::kBarcodeExists));
     }
+    EXPECT_FALSE(cat.addBarcode("123456789012345678901"));
+    EXPECT_TRUE(ui.saw(stock::ItemCatalogue::kBarcodeTooLong));
     EXPECT_EQ(barcodesOfTea(), 0);
     EXPECT_TRUE(cat.addBarcode("  8800 "));
     EXPECT_EQ(barcodesOfTea(), 1);
