@@ -52,8 +52,9 @@ void statement(benchmark::State& state) {
 }
 
 // The same documents, one plain query per kind, each row read whole, and the sums before.
-// The sums test the date through ifnull() as the statement does: a bare "dateTran < :d1"
-// makes SQLite walk the (idDisplay, dateTran) index over every earlier year (about 190 ms).
+// The sums test the date through ifnull() as the statement does (a document without a date
+// counts before the range). Without the (StNo, idDisplay, dateTran, Tot) index a bare
+// "dateTran < :d1" walks the (idDisplay, dateTran) index over every earlier year.
 void statementBare(benchmark::State& state) {
     const Busiest& b = busiest();
     auto c = openDatabase();
