@@ -221,6 +221,7 @@ TF_Accounts::TF_Accounts(data::DataModule& dm, shell::Interaction& ui, QWidget* 
     layout->addLayout(toolbar);
     layout->addWidget(m_pages, 1);
     resize(1100, 720);
+    setWindowState(Qt::WindowMaximized);
 }
 
 data::Dataset& TF_Accounts::pageDataset() const {

@@ -145,6 +145,7 @@ TF_Accounts_Sheets::TF_Accounts_Sheets(data::DataModule& dm, shell::Interaction&
     layout->addLayout(top, 3);
     layout->addLayout(bottom, 2);
     resize(1100, 720);
+    setWindowState(Qt::WindowMaximized);
 }
 
 void TF_Accounts_Sheets::showEvent(QShowEvent* e) {
