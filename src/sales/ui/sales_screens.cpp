@@ -76,6 +76,11 @@ TForm1& SalesScreens::form1() {
     return get<TForm1>("Form1", [this] { return new TForm1(m_dm.connection(), m_parent); });
 }
 
+shell::Answer SalesScreens::showInvoice(std::int64_t id) {
+    form1().showInvoice(id);
+    return form1().showModal();
+}
+
 TF__ListDay* SalesScreens::openInvoiceList() {
     auto* w = new TF__ListDay(m_dm, nullptr); // the application's, not the sales screen's
     w->show();

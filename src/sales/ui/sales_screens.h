@@ -49,6 +49,8 @@ public:
     TF_QTY& qty();
     TF_Notes_item_in_Voucher& notes();
     TForm1& form1();
+    // The invoice view on invoice `id`, shown modally (for the cash-movement statement).
+    shell::Answer showInvoice(std::int64_t id);
     // A new, non-modal invoice-list window, shown.
     TF__ListDay* openInvoiceList();
 
