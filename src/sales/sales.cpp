@@ -428,27 +428,25 @@ bool Sales::scan(const std::string& typed, double qty, bool piecePrice) {
         return false;
     }
     if (refuseIfPosted()) return false;
-    // The query names items by their own code; an extra barcode leads to the item's own.
-    std::string own = code;
-    if (auto st = m_dm.connection().prepare("SELECT ID_ITEM FROM ITEMS WHERE ID = :id"); true) {
-        st->bind("id", Value(static_cast<long long>(*id)));
-        if (st->step()) own = st->column(0).toString();
-    }
-    found.setParam("id121", Value(own));
+    // The item as stored; the found-item box shows it by its own code, which an extra
+    // barcode is not.
+    auto st = m_dm.connection().prepare(
+        "SELECT ID, ITEM, ID_ITEM, PRICE_ONE, PRICE_BOX, UNIT_ONE, UNIT_BOX FROM ITEMS WHERE ID = :id");
+    st->bind("id", Value(static_cast<long long>(*id)));
+    if (!st->step()) return false;
+    found.setParam("id121", st->column(2));
     found.open();
-    if (found.isEmpty() || found.integer("ID") != *id)
-        found.locate("ID", Value(static_cast<long long>(*id)));
     beginLine();
     auto& l = lines();
-    l.setValue("id_item", found.value("ID"));
-    l.setValue("items", found.value("ITEM"));
+    l.setValue("id_item", st->column(0));
+    l.setValue("items", st->column(1));
     l.setValue("Qty", Value(qty));
     if (piecePrice) {
-        l.setValue("Price", found.value("PRICE_ONE"));
-        l.setValue("ID_uNIT", found.value("UNIT_ONE"));
+        l.setValue("Price", st->column(3));
+        l.setValue("ID_uNIT", st->column(5));
     } else {
-        l.setValue("ID_uNIT", found.value("UNIT_BOX"));
-        l.setValue("Price", found.value("PRICE_BOX"));
+        l.setValue("ID_uNIT", st->column(6));
+        l.setValue("Price", st->column(4));
     }
     atomically([&] { l.post(); });
     return true;

@@ -160,6 +160,16 @@ TEST_F(SalesFixture, ScanningAddsALineEachTimeAndKeepsTheTotal) {
     EXPECT_EQ(s->lineCount(), 3);
     EXPECT_EQ(dm->ABSQuery_find_barcode->text("ITEM"), "ممحاة");
 
+    // An item known only by an extra barcode.
+    test::exec(c(), "INSERT INTO ITEMS (ITEM, PRICE_ONE, UNIT_ONE) VALUES ('بلا رمز', 2.5, 1)");
+    test::exec(c(), "INSERT INTO barcode (id_item, barcode) VALUES (:i, '555')", {{"i", c().lastInsertId()}});
+    EXPECT_TRUE(s->scan("555", 2, true));
+    EXPECT_NEAR(lines().amount("Amount"), 5, 1e-3);
+    EXPECT_EQ(lines().text("items"), "بلا رمز");
+    ui.answer(Answer::Yes);
+    ASSERT_TRUE(s->deleteLine());
+    ui.clear();
+
     EXPECT_FALSE(s->scan("404", 1, true));
     EXPECT_TRUE(ui.saw(sales::kUnknownCode));
     EXPECT_EQ(stored("SELECT count(*) FROM d_z").toInt(), 3);
