@@ -90,7 +90,11 @@ void printSummary(const SummaryReporter& r) {
         const double cpuRatio = sql.cpuMs > 0 ? dm.cpuMs / sql.cpuMs : 0;
         const bool met = dm.wallMs < c.goalMs && (c.goalRatio == 0 || ratio <= c.goalRatio);
         std::string goal = "< " + std::to_string(static_cast<int>(c.goalMs)) + " ms";
-        if (c.goalRatio > 0) goal += ", <= " + std::to_string(static_cast<int>(c.goalRatio)) + "x";
+        if (c.goalRatio > 0) {
+            char ratioText[16];
+            std::snprintf(ratioText, sizeof ratioText, "%g", c.goalRatio);
+            goal += std::string(", <= ") + ratioText + "x";
+        }
         std::printf("%-54s %9.3f %9.3f %6.2fx %6.2fx  %s %s\n", c.what, dm.wallMs, sql.wallMs, ratio, cpuRatio,
                     goal.c_str(), met ? "met" : "MISSED");
     }

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -61,7 +62,20 @@ bool createNewDatabase(shell::Settings& settings) {
 std::unique_ptr<data::Connection> openOrChoose(shell::Settings& settings) {
     for (;;) {
         try {
-            return shell::openDatabase(settings);
+            // A file from an earlier version gets its missing indexes once: say so meanwhile.
+            std::unique_ptr<QProgressDialog> wait;
+            return shell::openDatabase(settings, [&wait](int done, int total) {
+                if (!wait) {
+                    wait = std::make_unique<QProgressDialog>(
+                        QStringLiteral("تجهيز قاعدة البيانات للسرعة... / Preparing the database for speed..."),
+                        QString(), 0, total);
+                    wait->setLayoutDirection(Qt::RightToLeft);
+                    wait->setMinimumDuration(0);
+                    wait->setWindowModality(Qt::ApplicationModal);
+                }
+                wait->setValue(done);
+                QCoreApplication::processEvents();
+            });
         } catch (const data::OpenError& e) {
             QMessageBox box(QMessageBox::Critical, QStringLiteral("نظام الزمرقة للمبيعات وادارة الحسابات"), q(e.what()));
             box.setLayoutDirection(Qt::RightToLeft);

@@ -119,7 +119,10 @@ std::string readPassword(const std::string& prompt) {
 
 data::DataModule& Context::dm() {
     if (!m_dm) {
-        m_dm = std::make_unique<data::DataModule>(shell::openDatabase(settings));
+        m_dm = std::make_unique<data::DataModule>(shell::openDatabase(settings, [this](int done, int total) {
+            if (done == 0)
+                *err << "This database lacks " << total << " speed index(es); adding them once, please wait...\n";
+        }));
         for (auto& f : m_dm->create()) *err << "warning: " << f.dataset << ": " << f.message << "\n";
     }
     return *m_dm;

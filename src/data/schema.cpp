@@ -201,6 +201,55 @@ std::string sqlTypeName(FieldType t, int size) {
     return "TEXT";
 }
 
+namespace {
+struct IndexSql {
+    std::string name, sql;
+};
+
+std::vector<IndexSql> speedIndexes() {
+    std::vector<IndexSql> out;
+    for (const auto& t : schemaTables()) {
+        int n = 0;
+        for (const auto& ix : t.indexes) {
+            const std::string name = t.name + "_ix" + std::to_string(++n);
+            if (ix.unique) continue;
+            std::string cols;
+            for (auto& col : ix.columns) cols += (cols.empty() ? "" : ", ") + Connection::quote(col);
+            out.push_back({name, "CREATE INDEX IF NOT EXISTS " + Connection::quote(name) + " ON " +
+                                     Connection::quote(t.name) + " (" + cols + ")"});
+        }
+    }
+    return out;
+}
+} // namespace
+
+std::vector<std::string> missingIndexes(Connection& c) {
+    std::vector<std::string> present;
+    auto st = c.prepare("SELECT name FROM sqlite_master WHERE type = 'index'");
+    while (st->step()) present.push_back(st->column(0).toString());
+    std::vector<std::string> out;
+    for (const auto& ix : speedIndexes())
+        if (std::none_of(present.begin(), present.end(), [&](const std::string& p) { return iequals(p, ix.name); }) &&
+            c.tableExists(ix.name.substr(0, ix.name.rfind("_ix"))))
+            out.push_back(ix.name);
+    return out;
+}
+
+int addMissingIndexes(Connection& c, const std::function<void(int, int)>& progress) {
+    const std::vector<std::string> missing = missingIndexes(c);
+    int done = 0;
+    if (!missing.empty() && progress) progress(0, static_cast<int>(missing.size()));
+    for (const auto& ix : speedIndexes()) {
+        if (std::find(missing.begin(), missing.end(), ix.name) == missing.end()) continue;
+        Transaction tx(c);
+        c.execute(ix.sql);
+        tx.commit();
+        ++done;
+        if (progress) progress(done, static_cast<int>(missing.size()));
+    }
+    return done;
+}
+
 void createSchema(Connection& c) {
     Transaction tx(c);
     for (const auto& t : schemaTables()) {

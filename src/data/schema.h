@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +41,12 @@ const TableDef* findTable(std::string_view name);
 
 // Creates every table and index in an empty database (one transaction).
 void createSchema(Connection& c);
+
+// The speed indexes that a database made by an earlier version lacks (names as created).
+std::vector<std::string> missingIndexes(Connection& c);
+// Creates them, one transaction each, telling `progress` (done, total) before and after each; returns
+// how many were made. Unique indexes are never added afterwards: existing rows might break them.
+int addMissingIndexes(Connection& c, const std::function<void(int, int)>& progress = {});
 
 std::string sqlTypeName(FieldType t, int size);
 bool iequals(std::string_view a, std::string_view b);

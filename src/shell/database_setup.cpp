@@ -9,8 +9,10 @@ namespace zumraqa::shell {
 
 using data::Value;
 
-std::unique_ptr<data::Connection> openDatabase(const Settings& s) {
-    return data::SqlCipherConnection::open(s.databasePath(), s.databaseKey());
+std::unique_ptr<data::Connection> openDatabase(const Settings& s, const std::function<void(int, int)>& indexProgress) {
+    auto c = data::SqlCipherConnection::open(s.databasePath(), s.databaseKey());
+    data::addMissingIndexes(*c, indexProgress);
+    return c;
 }
 
 namespace {

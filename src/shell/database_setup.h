@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <memory>
 #include <string>
 
@@ -9,8 +11,11 @@ namespace zumraqa::shell {
 
 class Settings;
 
-// Opens the database the settings name (throws data::OpenError naming the file).
-std::unique_ptr<data::Connection> openDatabase(const Settings& s);
+// Opens the database the settings name (throws data::OpenError naming the file). A file made
+// by an earlier version gets the speed indexes it lacks; `indexProgress` (done, total) hears
+// of that long work, which happens once.
+std::unique_ptr<data::Connection> openDatabase(const Settings& s,
+                                               const std::function<void(int, int)>& indexProgress = {});
 
 // Creates a new encrypted database with every table and the reference rows the system
 // relies on (payment methods, account types, invoice types, units, the company row) and

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "data/errors.h"
+#include "data/schema.h"
 #include "data/sqlcipher_connection.h"
 #include "support/test_support.h"
 
@@ -88,4 +89,19 @@ TEST(Connection, ParametersAreBoundByNameIgnoringCaseAndNeverSpliced) {
     ASSERT_TRUE(st->step());
     EXPECT_EQ(st->column(0).toString(), hostile);
     EXPECT_TRUE(c->tableExists("STUDENT"));
+}
+
+// A file made before an index joined the schema gets it once, and then nothing more.
+TEST(Connection, MissingSpeedIndexesAreAddedOnce) {
+    test::TestDatabase db;
+    auto c = db.connect();
+    EXPECT_TRUE(data::missingIndexes(*c).empty());
+    c->execute("DROP INDEX d_z_ix2");
+    c->execute("DROP INDEX Looksys_ix2");
+    EXPECT_EQ(data::missingIndexes(*c), (std::vector<std::string>{"Looksys_ix2", "d_z_ix2"}));
+    std::vector<std::pair<int, int>> told;
+    EXPECT_EQ(data::addMissingIndexes(*c, [&](int done, int total) { told.emplace_back(done, total); }), 2);
+    EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
+    EXPECT_TRUE(data::missingIndexes(*c).empty());
+    EXPECT_EQ(data::addMissingIndexes(*c), 0);
 }
