@@ -196,12 +196,22 @@ void Sales::refreshTotal() {
 data::QueryDataset& Sales::customerList() {
     auto* q = dynamic_cast<data::QueryDataset*>(m_dm.dataset(kCustomerListQuery));
     if (!q) {
+        // Where the customer list's screen is not there (the command line), its two queries
+        // are made as that screen makes them.
+        if (!m_dm.dataset("ABSQuery_List_AccMain")) {
+            auto* types = m_dm.addQuery(
+                "ABSQuery_List_AccMain",
+                "select D1.\"id\", D1.\"Diploma\"\n  from \"Diplomas\" D1\nwhere D1.\"id\"=8");
+            m_dm.setTypesFrom(*types, "Diplomas");
+            m_dm.addSource("Ds_ABSQuery_List_AccMain", types);
+        }
         q = m_dm.addQuery(
             kCustomerListQuery,
             "select *\nfrom student\nwhere (name_st like :s121)and(type_class=:id121)");
         m_dm.setTypesFrom(*q, "STUDENT");
         q->setParam("s121", Value("%"));
         q->setParam("id121", Value(8));
+        m_dm.addSource("Ds_ABSQuery_List_Cust", q);
     }
     return *q;
 }
@@ -430,8 +440,8 @@ bool Sales::scan(const std::string& typed, double qty, bool piecePrice) {
     if (refuseIfPosted()) return false;
     // The item as stored; the found-item box shows it by its own code, which an extra
     // barcode is not.
-    auto st = m_dm.connection().prepare(
-        "SELECT ID, ITEM, ID_ITEM, PRICE_ONE, PRICE_BOX, UNIT_ONE, UNIT_BOX FROM ITEMS WHERE ID = :id");
+    auto st = m_dm.connection().prepare("SELECT ID, ITEM, ID_ITEM, PRICE_ONE, PRICE_BOX, UNIT_ONE, "
+                                        "UNIT_BOX FROM ITEMS WHERE ID = :id");
     st->bind("id", Value(static_cast<long long>(*id)));
     if (!st->step()) return false;
     found.setParam("id121", st->column(2));

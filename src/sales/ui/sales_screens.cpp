@@ -5,6 +5,7 @@
 #include "shell/session.h"
 #include "shell/ui/qt_interaction.h"
 #include "shell/ui/tf_date.h"
+#include "shell/ui/tf_main.h"
 #include "tf_list_day.h"
 #include "tf_looksys.h"
 #include "tf_notes_item_in_voucher.h"
@@ -82,8 +83,11 @@ shell::Answer SalesScreens::showInvoice(std::int64_t id) {
 }
 
 TF__ListDay* SalesScreens::openInvoiceList() {
-    auto* w = new TF__ListDay(m_dm, nullptr); // the application's, not the sales screen's
+    // The main window's, not the sales screen's: it stays when the sales screen closes.
+    auto* w = new TF__ListDay(m_dm, m_parent);
     w->show();
+    // The main window asks for the login again when it next becomes active after this window.
+    if (auto* main = qobject_cast<shell::ui::TF_main*>(m_parent)) main->requestLoginOnActivation();
     return w;
 }
 

@@ -18,7 +18,8 @@ TF__ListDay::TF__ListDay(data::DataModule& dm, QWidget* parent) : QDialog(parent
     setLayoutDirection(Qt::RightToLeft);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     auto* l = new QVBoxLayout(this);
     m_grid = new zumraqa::ui::DBGrid(dm.Ds_Looksys, this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
