@@ -17,18 +17,15 @@
 #include <filesystem>
 #include <memory>
 
+#include "app_screens.h"
 #include "data/data_module.h"
 #include "data/errors.h"
 #include "shell/database_setup.h"
 #include "shell/demo_database.h"
 #include "shell/settings.h"
 #include "shell/ui/qt_interaction.h"
-#include "shell/ui/shell_screens.h"
 #include "shell/ui/single_instance.h"
 #include "shell/ui/tf_main.h"
-#include "accounts/ui/accounts_screens.h"
-#include "sales/ui/sales_screens.h"
-#include "stock/ui/stock_screens.h"
 
 namespace {
 
@@ -170,28 +167,7 @@ int main(int argc, char** argv) {
     for (auto& f : dm.create()) ui.error(f.dataset + ": " + f.message);
 
     shell::ui::TF_main window(dm, ui);
-    // The queries window has no content of its own.
-    QDialog queries(&window);
-    queries.setObjectName(QStringLiteral("F_Query"));
-    queries.setWindowTitle(QStringLiteral("F_Query"));
-    // The shell's screens and shared dialogs, made on first use and kept.
-    shell::ui::ShellScreens screens(dm, ui, settings, [&window] { return window.session(); }, &window);
-    screens.registerWith(ui);
-    auto session = [&window] { return window.session(); };
-    accounts::ui::AccountsScreens accountsScreens(dm, ui, &window);
-    stock::ui::StockScreens stockScreens(dm, ui, session, &window);
-    sales::ui::SalesScreens salesScreens(dm, ui, session, &window);
-    accountsScreens.registerWith(ui);
-    stockScreens.registerWith(ui);
-    salesScreens.registerWith(ui);
-    window.setScreenOpener([&](const std::string& screen) {
-        if (screen == "F_Query") {
-            queries.exec();
-            return true;
-        }
-        return screens.show(screen).has_value() || accountsScreens.show(screen).has_value() ||
-               stockScreens.show(screen).has_value() || salesScreens.show(screen).has_value();
-    });
+    app::AppScreens screens(dm, ui, settings, window);
     QObject::connect(&window, &shell::ui::TF_main::endRequested, &app, &QApplication::quit, Qt::QueuedConnection);
     QObject::connect(&instance, &shell::ui::SingleInstance::activationRequested, &window, [&window] {
         window.showNormal();

@@ -29,6 +29,7 @@ public:
 
     // How a screen is shown modally (by its name, e.g. "F_type_pay").
     void registerScreen(const std::string& name, std::function<Answer()> open) { m_screens[name] = std::move(open); }
+    bool hasScreen(const std::string& name) const { return m_screens.count(name) > 0; }
     // How a code prompt is shown ("PasswordDlg1", "PasswordDlg"): the text typed, or none.
     void registerPrompt(const std::string& name, std::function<std::optional<std::string>()> ask) {
         m_prompts[name] = std::move(ask);

@@ -1,0 +1,149 @@
+// The subsystems' screens wired together as the desktop program wires them: every screen an
+// operation asks for by name is there, and one sale runs through the real pickers of three
+// subsystems.
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "app_screens.h"
+#include "sales/sales.h"
+#include "sales/ui/sales_screens.h"
+#include "shell/settings.h"
+#include "shell/ui/qt_interaction.h"
+#include "shell/ui/tf_main.h"
+#include "support/test_support.h"
+
+namespace zumraqa {
+namespace {
+
+using data::Value;
+
+// The program as main() makes it, over a database the test has filled beforehand (the data
+// module's open queries hold the file while they are read).
+struct AppFixture : ::testing::Test {
+    test::TestDatabase db;
+    shell::ui::QtInteraction ui;
+    shell::Settings settings;
+    std::unique_ptr<data::DataModule> dm;
+    std::unique_ptr<shell::ui::TF_main> window;
+    std::unique_ptr<app::AppScreens> screens;
+    void start() {
+        dm = db.dataModule();
+        window = std::make_unique<shell::ui::TF_main>(*dm, ui);
+        screens = std::make_unique<app::AppScreens>(*dm, ui, settings, *window);
+    }
+    void TearDown() override {
+        screens.reset();
+        window.reset();
+    }
+};
+
+TEST_F(AppFixture, EveryScreenTheOperationsAskForIsThere) {
+    start();
+    for (const char* name : {"F_Type_of_voucher", "F_type_pay", "F_Date", "F_lab", "F_CarInformation",
+                             "F_infoCompany", "F_ListCustomer", "F_SearchByNameAcc", "F_Accounts",
+                             "F_Accounts_Sheets", "F_QUERY_FIND_ITEM", "Form2", "F_item", "F_Stock_Bal",
+                             "F_LOOKSYS", "F_Notes_item_in_Voucher", "Form1", "F_Qrcode", "F_Main2020"})
+        EXPECT_TRUE(ui.hasScreen(name)) << name;
+}
+
+// Answers modal windows as they come, by their object names, until none is left to answer.
+class ModalDriver : public QObject {
+public:
+    explicit ModalDriver(std::map<std::string, std::function<void(QDialog&)>> answers)
+        : m_answers(std::move(answers)) {
+        connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+        m_timer.start(10);
+    }
+    std::vector<std::string> seen;
+
+private:
+    void poll() {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible()) return;
+        const std::string name = d->objectName().toStdString();
+        if (!seen.empty() && seen.back() == name && m_last == d) return; // still closing
+        seen.push_back(name);
+        m_last = d;
+        auto it = m_answers.find(name);
+        if (it == m_answers.end()) {
+            d->reject();
+            return;
+        }
+        it->second(*d);
+    }
+    std::map<std::string, std::function<void(QDialog&)>> m_answers;
+    QTimer m_timer;
+    QDialog* m_last = nullptr;
+};
+
+TEST_F(AppFixture, ASaleOnACustomersAccountThroughTheRealPickers) {
+    std::int64_t customer = 0, item = 0;
+    {
+        auto c = db.connect();
+        customer = test::addAccount(*c, "زبون التجربة", 8);
+        item = test::addItem(*c, "6251001", "شاي أخضر", 5);
+        test::exec(*c, "UPDATE ITEMS SET PRICE_BOX = 55, UNIT_ONE = 1, UNIT_BOX = 2, CAP = 12 WHERE ID = :id",
+                   {{"id", Value(item)}});
+    }
+    start();
+    ModalDriver driver({
+        {"F_Type_of_voucher", [](QDialog& d) { d.accept(); }},
+        {"F_type_pay",
+         [this](QDialog& d) {
+             ASSERT_TRUE(dm->Type_Pay->locate("id", Value(4)));
+             d.accept();
+         }},
+        {"F_ListCustomer",
+         [this, customer](QDialog& d) {
+             auto* list = dm->dataset("ABSQuery_List_Cust");
+             ASSERT_NE(list, nullptr);
+             ASSERT_TRUE(list->locate("no_st", Value(customer)));
+             d.accept();
+         }},
+        {"F_QUERY_FIND_ITEM",
+         [this, item](QDialog& d) {
+             ASSERT_TRUE(dm->ABSQuery_FIND_ITEM_byname->locate("ID", Value(item)));
+             auto* box = d.findChild<QRadioButton*>(QStringLiteral("rgSelect_one_box_1"));
+             ASSERT_NE(box, nullptr);
+             box->setChecked(true);
+             d.accept();
+         }},
+        {"F_QTY",
+         [](QDialog& d) {
+             auto* qty = d.findChild<QLineEdit*>(QStringLiteral("edt1"));
+             ASSERT_NE(qty, nullptr);
+             qty->setText(QStringLiteral("٢"));
+             d.accept();
+         }},
+    });
+    sales::Sales& sale = screens->sales().sales();
+    sale.showing();
+    ASSERT_TRUE(sale.create());
+
+    auto& h = *dm->ABSTable1_Looksys;
+    EXPECT_EQ(h.value("StNo").toInt(), customer);
+    EXPECT_EQ(h.value("idDisplay").toInt(), 4);
+    auto& lines = *dm->ABSTable2_d_z;
+    ASSERT_EQ(lines.recordCount(), 1);
+    lines.first();
+    EXPECT_EQ(lines.value("id_item").toInt(), item);
+    EXPECT_EQ(lines.value("ID_uNIT").toInt(), 2);
+    EXPECT_NEAR(lines.value("Qty").toDouble(), 2, 1e-3);
+    // The dialog's way prices a box as its pieces (retail price x CAP), not at PRICE_BOX.
+    EXPECT_NEAR(lines.value("Price").toDouble(), 60, 1e-3);
+    EXPECT_NEAR(h.value("Tot").toDouble(), 120, 1e-3);
+    EXPECT_EQ(driver.seen, (std::vector<std::string>{"F_Type_of_voucher", "F_type_pay", "F_ListCustomer",
+                                                      "F_QUERY_FIND_ITEM", "F_QTY"}));
+}
+
+} // namespace
+} // namespace zumraqa
