@@ -542,6 +542,7 @@ void Dataset::edit() {
     m_original = *doCurrent();
     m_buffer = m_original;
     m_state = DatasetState::Edit;
+    m_pendingRestriction = masterRestriction();
     m_calcValid = false;
     notify(DatasetEvent::StateChanged);
 }
@@ -553,6 +554,7 @@ void Dataset::append() {
     m_buffer.assign(static_cast<std::size_t>(m_columnCount), Value());
     m_original = m_buffer;
     m_state = DatasetState::Insert;
+    m_pendingRestriction = masterRestriction();
     m_calcValid = false;
     for (auto& [col, val] : masterRestriction()) m_buffer[col] = val;
     notify(DatasetEvent::StateChanged);
@@ -670,7 +672,12 @@ std::vector<std::pair<int, Value>> Dataset::masterRestriction() const {
 
 void Dataset::masterChanged() {
     if (!active()) return;
-    if (m_state == DatasetState::Edit || m_state == DatasetState::Insert) cancel();
+    if (m_state == DatasetState::Edit || m_state == DatasetState::Insert) {
+        // The master posted its own row, still the same one: the row being typed here
+        // belongs to it as before and is kept. Only another master row drops it.
+        if (masterRestriction() == m_pendingRestriction) return;
+        cancel();
+    }
     invalidateLookupCache();
     doRestrictionChanged();
     m_bof = true;

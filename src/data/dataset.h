@@ -224,6 +224,7 @@ private:
     std::vector<std::string> m_masterFields;
     std::vector<std::string> m_detailFields;
     std::unique_ptr<MasterObserver> m_masterObserver;
+    std::vector<std::pair<int, Value>> m_pendingRestriction; // the master row an edit or insert began under
     std::vector<DatasetObserver*> m_observers;
     std::unordered_map<std::string, std::optional<Value>> m_lookupCache;
     // Rows found by one integer key (the usual lookup), whole, so that every lookup field

@@ -146,3 +146,42 @@ TEST(DataModule, LookupsOverManyRows) {
         sold.push_back(dm->iTEMS->amount("Lookup_Qty"));
     EXPECT_EQ(sold, (std::vector<double>{1, 2, 13, 4, 5, 1}));
 }
+
+namespace zumraqa {
+namespace {
+
+// A line being typed survives its invoice saving its own row; moving to another invoice
+// drops it, as before.
+TEST(DataModule, PendingLineSurvivesItsInvoicePostingAndGoesWithAnotherInvoice) {
+    test::TestDatabase db;
+    std::int64_t first, second;
+    {
+        auto c = db.connect();
+        const auto customer = test::addAccount(*c, "c", 8);
+        first = test::addSale(*c, customer, "2026-12-01", 1, 0);
+        second = test::addSale(*c, customer, "2026-12-02", 1, 0);
+    }
+    auto dm = db.dataModule();
+    auto& h = *dm->ABSTable1_Looksys;
+    auto& lines = *dm->ABSTable2_d_z;
+    ASSERT_TRUE(h.locate("id", data::Value(first)));
+    lines.append();
+    lines.setValue("Qty", data::Value(3));
+    h.edit();
+    h.setValue("notes", data::Value("saved while a line is typed"));
+    h.post();
+    ASSERT_EQ(lines.state(), data::DatasetState::Insert);
+    EXPECT_EQ(lines.value("Qty").toDouble(), 3);
+    lines.post();
+    EXPECT_EQ(lines.recordCount(), 1);
+    EXPECT_EQ(lines.value("id_m").toInt(), first);
+
+    lines.append();
+    lines.setValue("Qty", data::Value(5));
+    ASSERT_TRUE(h.locate("id", data::Value(second)));
+    EXPECT_EQ(lines.state(), data::DatasetState::Browse);
+    EXPECT_EQ(lines.recordCount(), 0);
+}
+
+} // namespace
+} // namespace zumraqa

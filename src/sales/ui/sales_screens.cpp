@@ -1,5 +1,7 @@
 #include "sales_screens.h"
 
+#include "stock/item_search.h"
+
 #include "data/data_module.h"
 #include "sales/sales.h"
 #include "shell/session.h"
@@ -14,8 +16,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QButtonGroup>
-#include <QRadioButton>
 
 namespace zumraqa::sales::ui {
 
@@ -37,7 +37,7 @@ SalesScreens::SalesScreens(data::DataModule& dm, shell::Interaction& ui,
         const shell::Session* s = m_session ? m_session() : nullptr;
         return s ? s->userId() : std::int64_t{0};
     });
-    m_sales->setUnitChoice([this] { return chosenUnit(); });
+    m_sales->setUnitChoice([this] { return stock::chosenUnit(m_dm); });
     m_sales->setDateChoice([this] { return chosenDate(); });
 }
 
@@ -103,26 +103,6 @@ void SalesScreens::registerWith(shell::ui::QtInteraction& qt) {
     for (const char* name : {"F_LOOKSYS", "F_QTY", "F_Notes_item_in_Voucher", "Form1"})
         qt.registerScreen(name, [this, n = std::string(name)] { return *show(n); });
     qt.registerPrompt("F_QTY", [this] { return qty().ask(); });
-}
-
-// The unit the item search chose: the index of its checked "rgSelect_one_box" button.
-int SalesScreens::chosenUnit() const {
-    QWidget* search = topLevel("F_QUERY_FIND_ITEM");
-    if (!search) return 0;
-    if (auto* group = search->findChild<QButtonGroup*>(QStringLiteral("rgSelect_one_box"))) {
-        const auto buttons = group->buttons();
-        for (int i = 0; i < buttons.size(); ++i)
-            if (buttons[i]->isChecked())
-                return group->id(buttons[i]) >= 0 ? group->id(buttons[i]) : i;
-        return -1;
-    }
-    if (auto* box = search->findChild<QWidget*>(QStringLiteral("rgSelect_one_box"))) {
-        const auto radios = box->findChildren<QRadioButton*>();
-        for (int i = 0; i < radios.size(); ++i)
-            if (radios[i]->isChecked()) return i;
-        return -1;
-    }
-    return 0;
 }
 
 std::string SalesScreens::chosenDate() const {

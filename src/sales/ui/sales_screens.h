@@ -61,7 +61,6 @@ public:
 
 private:
     template <class T> T& get(const std::string& name, const std::function<T*()>& make);
-    int chosenUnit() const;
     std::string chosenDate() const;
 
     data::DataModule& m_dm;
