@@ -11,7 +11,7 @@
 #include "cli.h"
 
 #ifndef ZUMRAQA_WITHOUT_REPORTS
-#include <QGuiApplication>
+#include "report_app.h"
 
 #include "accounts/account_reports.h"
 #include "reports/fonts.h"
@@ -24,13 +24,6 @@ namespace {
 
 using data::Value;
 
-#ifndef ZUMRAQA_WITHOUT_REPORTS
-// Qt's complaint about a missing runtime folder means nothing to a command that only writes files.
-void quietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR"))) return;
-    std::cerr << qFormatLogMessage(type, context, message).toStdString() << "\n";
-}
-#endif
 
 std::int64_t integerArg(const std::string& s, const std::string& what) {
     try {
@@ -69,16 +62,7 @@ void writePdf(Context& ctx, [[maybe_unused]] const std::string& file, [[maybe_un
 #ifdef ZUMRAQA_WITHOUT_REPORTS
     throw UsageError("this build has no reports: --pdf is not available");
 #else
-    std::unique_ptr<QGuiApplication> app;
-    if (!QCoreApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        qInstallMessageHandler(quietMessages);
-        static int argc = 1;
-        static char name[] = "zumraqa-cli";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QGuiApplication>(argc, argv);
-        reports::installFontSubstitutions();
-    }
+    const auto app = reportApplication();
     try {
         reports::writePdf(makeDocument(), QString::fromStdString(file));
     } catch (const reports::TemplateError& e) {

@@ -10,8 +10,11 @@
 #include "reports/template_paths.h"
 
 #include <QGuiApplication>
+
 #include <iostream>
 #include <memory>
+
+#include "report_app.h"
 
 namespace zumraqa::cli {
 namespace {
@@ -21,10 +24,9 @@ void quietMessages(QtMsgType type, const QMessageLogContext& context, const QStr
     if (message.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR"))) return;
     std::cerr << qFormatLogMessage(type, context, message).toStdString() << "\n";
 }
+} // namespace
 
-// The command line needs no display: without a platform of its own, Qt draws offscreen. The
-// application lives as long as the verb runs, so that Qt and fontconfig close down in order.
-std::unique_ptr<QGuiApplication> guiApplication() {
+std::unique_ptr<QGuiApplication> reportApplication() {
     if (QCoreApplication::instance()) return nullptr;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quietMessages);
@@ -35,6 +37,8 @@ std::unique_ptr<QGuiApplication> guiApplication() {
     reports::installFontSubstitutions();
     return app;
 }
+
+namespace {
 
 int runReport(Context& ctx) {
     const std::string name = ctx.args.at(0, "TEMPLATE");
@@ -52,7 +56,7 @@ int runReport(Context& ctx) {
         }
         if (dpi < 36 || dpi > 1200) throw UsageError("--dpi takes a number from 36 to 1200");
     }
-    auto app = guiApplication();
+    auto app = reportApplication();
 
     const QString path = reports::findTemplate(QString::fromStdString(name));
     if (path.isEmpty())

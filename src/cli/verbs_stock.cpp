@@ -11,7 +11,7 @@
 #include "reports/report_template.h"
 #include "reports/template_paths.h"
 
-#include <QGuiApplication>
+#include "report_app.h"
 #endif
 
 namespace zumraqa::cli {
@@ -22,16 +22,7 @@ using data::Value;
 #ifndef ZUMRAQA_WITHOUT_REPORTS
 // The stock report of DM.iTEMS: the quantities, or with `value` the value report.
 void writeStockPdf(Context& ctx, const std::string& file, bool value) {
-    // No display needed: Qt draws offscreen, and the application lives as long as the verb.
-    std::unique_ptr<QGuiApplication> app;
-    if (!QCoreApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "zumraqa-cli";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QGuiApplication>(argc, argv);
-        reports::installFontSubstitutions();
-    }
+    const auto app = reportApplication();
     const QString path = reports::findTemplate(value ? QStringLiteral("stock/stock_value")
                                                      : QStringLiteral("stock/stock_quantities"));
     if (path.isEmpty()) throw std::runtime_error("the stock report template is missing");

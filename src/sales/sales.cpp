@@ -320,14 +320,7 @@ void Sales::edit() {
 void Sales::save() {
     atomically([&] {
         if (editing(lines())) lines().post();
-        if (m_sum->active())
-            m_sum->refresh();
-        else
-            m_sum->open();
-        auto& h = header();
-        h.edit();
-        h.setValue("Tot", Value(m_sum->amount("s")));
-        h.post();
+        refreshTotal();
     });
 }
 
