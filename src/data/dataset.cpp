@@ -85,6 +85,7 @@ FieldDef& Dataset::addLookupField(std::string name, FieldType type, int size, st
     if (m_defaultAlignment) f.alignment = *m_defaultAlignment;
     m_extraFields.push_back(f);
     if (active()) m_fields.push_back(f);
+    else m_fieldsStale = true;
     m_fieldPositionsValid = false;
     return active() ? m_fields.back() : m_extraFields.back();
 }
@@ -100,6 +101,8 @@ FieldDef& Dataset::addCalculatedField(std::string name, FieldType type, int size
     if (active()) {
         m_fields.push_back(f);
         m_calc.resize(m_fields.size());
+    } else {
+        m_fieldsStale = true;
     }
     m_fieldPositionsValid = false;
     return active() ? m_fields.back() : m_extraFields.back();
@@ -117,6 +120,7 @@ FieldDef& Dataset::fieldDef(std::string_view name) {
     f.name = std::string(name);
     if (m_defaultAlignment) f.alignment = *m_defaultAlignment;
     m_pendingAttrs.push_back(f);
+    m_fieldsStale = true;
     return m_pendingAttrs.back();
 }
 
@@ -144,6 +148,7 @@ void Dataset::setDataFields(const std::vector<FieldDef>& columnFields) {
     std::vector<FieldDef> previous = std::move(m_fields);
     m_fields.clear();
     m_fieldPositionsValid = false;
+    m_fieldsStale = false;
     for (auto& p : m_pendingAttrs)
         if (std::none_of(previous.begin(), previous.end(), [&](auto& q) { return sameName(q.name, p.name); }))
             previous.push_back(p);

@@ -179,6 +179,9 @@ protected:
 
     // Builds the data fields from the columns of the source; keeps lookup/calculated ones.
     void setDataFields(const std::vector<FieldDef>& columnFields);
+    // False once a field or a field's attributes were added while closed: the next open must
+    // build the fields again rather than keep those of the last open.
+    bool fieldsCurrent() const { return !m_fieldsStale; }
     bool acceptRow(const Row& r) const; // applies the record filter
     std::vector<std::pair<int, Value>> masterRestriction() const; // (column, value) pairs
     bool masterActive() const;
@@ -239,6 +242,7 @@ private:
     };
     mutable std::unordered_map<std::string, int, NameHash, std::equal_to<>> m_fieldPositions;
     mutable bool m_fieldPositionsValid = false;
+    bool m_fieldsStale = true;
     std::optional<Value> lookupByOneKey(std::string_view keyField, const Value& keyValue, std::string_view resultField);
     // Fills the row cache for the integer keys among `keys` that it lacks, in batches.
     void readAhead(std::string_view keyField, const std::vector<Value>& keys);

@@ -14,6 +14,7 @@ QueryDataset::~QueryDataset() = default;
 void QueryDataset::setSql(std::string sql) {
     close();
     m_stmt.reset();
+    m_fieldsForStatement = false;
     m_sql = std::move(sql);
 }
 
@@ -34,6 +35,7 @@ Value QueryDataset::param(std::string_view name) const {
 
 void QueryDataset::setFieldType(std::string name, FieldType type, int size) {
     m_types[std::move(name)] = {type, size};
+    m_fieldsForStatement = false;
 }
 
 void QueryDataset::setParamSource(DataSource* src) {
@@ -164,8 +166,14 @@ bool QueryDataset::ensure(std::size_t index) {
 void QueryDataset::doOpen() {
     execute();
     const bool hasFirst = fetchOne();
+    // Opened again with other parameters (a search, a code): the fields are those of last time.
+    if (m_fieldsForStatement && fieldsCurrent()) {
+        doFirst();
+        return;
+    }
     std::vector<FieldDef> cols;
     const int n = m_stmt->columnCount();
+    bool allDeclared = true;
     for (int i = 0; i < n; ++i) {
         FieldDef f;
         f.name = m_stmt->columnName(i);
@@ -176,10 +184,12 @@ void QueryDataset::doOpen() {
             f.size = t->second.second;
         } else {
             f.type = hasFirst ? inferType(m_rows[0][i]) : FieldType::Text;
+            allDeclared = false;
         }
         cols.push_back(f);
     }
     setDataFields(cols);
+    m_fieldsForStatement = allDeclared;
     doFirst();
 }
 

@@ -71,6 +71,9 @@ private:
     std::vector<std::string> m_keyedFields;
     std::string m_keyedSql;
     std::unique_ptr<Statement> m_keyedStmt;
+    // The fields built for the prepared statement; kept while it is, when every column's
+    // type is declared (nothing is inferred from the first row read).
+    bool m_fieldsForStatement = false;
     // The keyed query for many keys at once ("... IN (:k0, ..., :kN)"), when its form allows.
     std::string m_batchSql;
     std::unique_ptr<Statement> m_batchStmt;
