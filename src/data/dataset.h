@@ -70,7 +70,10 @@ public:
 
     // --- definition (before open) ---
     // Restricts the stored fields the dataset exposes to these (all when never called).
-    void declareFields(std::vector<std::string> names) { m_declared = std::move(names); }
+    void declareFields(std::vector<std::string> names) {
+        m_declared = std::move(names);
+        m_fieldsStale = true;
+    }
     FieldDef& addLookupField(std::string name, FieldType type, int size, std::vector<std::string> keyFields,
                              Dataset& lookupDataset, std::vector<std::string> lookupKeyFields,
                              std::string resultField);

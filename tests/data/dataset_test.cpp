@@ -250,6 +250,23 @@ TEST_F(DatasetTest, QueryWithParametersIsReadOnlyAndChecksDeclaredFields) {
     q.open();
     EXPECT_EQ(q.recordCount(), 1);
 
+    // Opened again with typed columns the fields are kept, unless fields were added meanwhile.
+    data::QueryDataset typed(*c, "typed", "select no_st, name_st from STUDENT where name_st like :s");
+    typed.setFieldType("no_st", data::FieldType::Integer);
+    typed.setFieldType("name_st", data::FieldType::Text, 35);
+    typed.setParam("s", Value("A%"));
+    typed.open();
+    typed.close();
+    typed.addCalculatedField("twice", data::FieldType::Integer);
+    typed.onCalcFields = [](data::Dataset& d) { d.setValue("twice", Value(d.value("no_st").toInt() * 2)); };
+    typed.setParam("s", Value("B%"));
+    typed.open();
+    EXPECT_EQ(typed.text("name_st"), "Basim");
+    EXPECT_EQ(typed.value("twice").toInt(), 2 * typed.value("no_st").toInt());
+    typed.close();
+    typed.declareFields({"no_st", "name_st", "bal"});
+    EXPECT_THROW(typed.open(), data::DatasetError) << "a declaration made while closed is checked";
+
     // A declared field the result lacks stops the open.
     c->execute("CREATE TABLE NOBAL (no_st INTEGER, name_st TEXT)");
     data::QueryDataset broken(*c, "find2", "select * from NOBAL");
