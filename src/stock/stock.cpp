@@ -49,13 +49,11 @@ std::optional<double> boxQtyOf(double balance, std::optional<double> cap) {
 
 std::string movementSql(const std::string& table, const std::string& id, const std::string& unitOne,
                         const std::string& unitBox, const std::string& cap) {
-    // All lines as stored, then CAP - 1 more pieces for every box: the index on
-    // (id_item, ID_uNIT, Qty) answers both without reading a line row. An item whose two
-    // units are the same cannot tell boxes from pieces and counts pieces.
-    return "((SELECT SUM(L.Qty) FROM " + table + " L WHERE L.id_item = " + id + ") + CASE WHEN " +
-           cap + " > 0 AND " + unitBox + " IS NOT " + unitOne + " THEN (" + cap +
-           " - 1) * (SELECT TOTAL(L.Qty) FROM " + table + " L WHERE L.id_item = " + id +
-           " AND L.ID_uNIT = " + unitBox + ") ELSE 0 END)";
+    // One pass over the item's entries of the index on (id_item, ID_uNIT, Qty), reading no
+    // line row: a box line counts CAP pieces. An item whose two units are the same cannot
+    // tell boxes from pieces and counts pieces.
+    return "(SELECT SUM(CASE WHEN L.ID_uNIT = " + unitBox + " AND " + cap + " > 0 AND " + unitBox + " IS NOT " +
+           unitOne + " THEN L.Qty * " + cap + " ELSE L.Qty END) FROM " + table + " L WHERE L.id_item = " + id + ")";
 }
 
 MovementReader::MovementReader(data::Connection& c) : m_conn(c) {}
