@@ -33,6 +33,9 @@ std::string_view utf8Prefix(std::string_view s, std::size_t chars) {
     return s.substr(0, i);
 }
 
+
+} // namespace
+
 void addCustomerPicker(data::DataModule& dm) {
     if (dm.dataset("ABSQuery_List_AccMain")) return;
     auto* main = dm.addQuery("ABSQuery_List_AccMain", "select D1.\"id\", D1.\"Diploma\"\n  from \"Diplomas\" D1\nwhere D1.\"id\"=8");
@@ -45,8 +48,6 @@ void addCustomerPicker(data::DataModule& dm) {
     dm.addSource("Ds_ABSQuery_List_AccMain", main);
     dm.addSource("Ds_ABSQuery_List_Cust", cust);
 }
-
-} // namespace
 
 std::string trimmed(std::string_view s) {
     std::size_t b = 0, e = s.size();

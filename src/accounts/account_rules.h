@@ -20,6 +20,10 @@ inline constexpr int kOnAccount = 4;
 // once by the screens or the command line; calling it again changes nothing.
 void installAccountRules(data::DataModule& dm);
 
+// The customer picker's two queries with their sources (ABSQuery_List_AccMain,
+// ABSQuery_List_Cust), added once; installAccountRules adds them too.
+void addCustomerPicker(data::DataModule& dm);
+
 // The name-prefix test of the accounts dataset: the first n characters of the name (n the
 // length of the typed text) equal the typed text without its outer blanks; case-sensitive.
 bool nameMatchesPrefix(std::string_view name, std::string_view typed);

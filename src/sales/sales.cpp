@@ -1,5 +1,7 @@
 #include "sales.h"
 
+#include "accounts/account_rules.h"
+
 #include "number_text.h"
 #include "shell/codes.h"
 #include "stock/item_codes.h"
@@ -194,26 +196,10 @@ void Sales::refreshTotal() {
 }
 
 data::QueryDataset& Sales::customerList() {
-    auto* q = dynamic_cast<data::QueryDataset*>(m_dm.dataset(kCustomerListQuery));
-    if (!q) {
-        // Where the customer list's screen is not there (the command line), its two queries
-        // are made as that screen makes them.
-        if (!m_dm.dataset("ABSQuery_List_AccMain")) {
-            auto* types = m_dm.addQuery(
-                "ABSQuery_List_AccMain",
-                "select D1.\"id\", D1.\"Diploma\"\n  from \"Diplomas\" D1\nwhere D1.\"id\"=8");
-            m_dm.setTypesFrom(*types, "Diplomas");
-            m_dm.addSource("Ds_ABSQuery_List_AccMain", types);
-        }
-        q = m_dm.addQuery(
-            kCustomerListQuery,
-            "select *\nfrom student\nwhere (name_st like :s121)and(type_class=:id121)");
-        m_dm.setTypesFrom(*q, "STUDENT");
-        q->setParam("s121", Value("%"));
-        q->setParam("id121", Value(8));
-        m_dm.addSource("Ds_ABSQuery_List_Cust", q);
-    }
-    return *q;
+    // Where the customer list's screen is not there (the command line), its queries are
+    // made as that screen makes them.
+    accounts::addCustomerPicker(m_dm);
+    return *dynamic_cast<data::QueryDataset*>(m_dm.dataset(kCustomerListQuery));
 }
 
 // --- screen events ---
