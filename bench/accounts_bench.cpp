@@ -6,6 +6,8 @@
 
 #include "accounts/account_balances.h"
 #include "accounts/account_rules.h"
+#include "common/dates.h"
+#include "common/text.h"
 #include "accounts/account_statement.h"
 #include "bench_registry.h"
 #include "bench_support.h"
@@ -33,7 +35,7 @@ const Busiest& busiest() {
         out.bal = data::queryScalar(*c, "SELECT bal FROM STUDENT WHERE no_st = :a", {{"a", Value(out.account)}})
                       .toDouble();
         out.to = data::queryScalar(*c, "SELECT max(dateTran) FROM Looksys").toString();
-        out.from = accounts::addDays(out.to, -364);
+        out.from = common::addDays(out.to, -364);
         return out;
     }();
     return b;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "common/dates.h"
+#include "common/text.h"
 #include "data/data_module.h"
 
 namespace zumraqa::accounts {
@@ -11,30 +13,11 @@ namespace zumraqa::accounts {
 using data::Dataset;
 using data::FieldType;
 using data::Value;
+using common::today;
+using common::trimmed;
+using common::utf8Length;
+using common::utf8Prefix;
 
-namespace {
-
-// Characters, not bytes: names are mostly Arabic.
-std::size_t utf8Length(std::string_view s) {
-    std::size_t n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-    return n;
-}
-
-std::string_view utf8Prefix(std::string_view s, std::size_t chars) {
-    std::size_t i = 0, n = 0;
-    while (i < s.size()) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-            if (n == chars) break;
-            ++n;
-        }
-        ++i;
-    }
-    return s.substr(0, i);
-}
-
-
-} // namespace
 
 void addCustomerPicker(data::DataModule& dm) {
     if (dm.dataset("ABSQuery_List_AccMain")) return;
@@ -49,48 +32,12 @@ void addCustomerPicker(data::DataModule& dm) {
     dm.addSource("Ds_ABSQuery_List_Cust", cust);
 }
 
-std::string trimmed(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return std::string(s.substr(b, e - b));
-}
-
 bool nameMatchesPrefix(std::string_view name, std::string_view typed) {
     // A name shorter than the typed text has no such prefix, so outer blanks match nothing.
     const std::size_t n = utf8Length(typed);
     return utf8Length(name) >= n && utf8Prefix(name, n) == trimmed(typed);
 }
 
-std::string today() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-    return buf;
-}
-
-bool isDate(const std::string& s) {
-    int y = 0, m = 0, d = 0;
-    char tail = 0;
-    if (s.size() != 10 || std::sscanf(s.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3) return false;
-    using namespace std::chrono;
-    return year_month_day{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}}.ok();
-}
-
-std::string addDays(const std::string& date, int days) {
-    if (!isDate(date)) return {};
-    using namespace std::chrono;
-    int y = 0, m = 0, d = 0;
-    std::sscanf(date.c_str(), "%4d-%2d-%2d", &y, &m, &d);
-    const year_month_day ymd{sys_days{year_month_day{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}}} +
-                             std::chrono::days{days}};
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
-                  static_cast<unsigned>(ymd.day()));
-    return buf;
-}
 
 void installAccountRules(data::DataModule& dm) {
     data::DataModule* m = &dm;

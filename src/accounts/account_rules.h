@@ -28,13 +28,5 @@ void addCustomerPicker(data::DataModule& dm);
 // length of the typed text) equal the typed text without its outer blanks; case-sensitive.
 bool nameMatchesPrefix(std::string_view name, std::string_view typed);
 
-// Text without leading and trailing blanks (and control characters).
-std::string trimmed(std::string_view s);
-
-// Today's date as "YYYY-MM-DD" (local time).
-std::string today();
-// A "YYYY-MM-DD" date moved by whole days; empty when it is not a date.
-std::string addDays(const std::string& date, int days);
-bool isDate(const std::string& s);
 
 } // namespace zumraqa::accounts

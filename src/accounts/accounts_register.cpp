@@ -1,5 +1,7 @@
 #include "accounts_register.h"
 
+#include "common/text.h"
+
 #include "account_rules.h"
 #include "data/data_module.h"
 #include "shell/interaction.h"
@@ -87,7 +89,7 @@ void closeAccountsScreen(data::DataModule& dm) {
 
 void findAccounts(data::DataModule& dm, const std::string& text) {
     dm.ABSQuery_find->close();
-    dm.ABSQuery_find->setParam("s121", Value("%" + trimmed(text) + "%"));
+    dm.ABSQuery_find->setParam("s121", Value("%" + common::trimmed(text) + "%"));
     dm.ABSQuery_find->open();
 }
 
@@ -132,7 +134,7 @@ void reopenCustomers(data::DataModule& dm, const Value& type) {
 void searchCustomers(data::DataModule& dm, const std::string& text) {
     auto* cust = static_cast<data::QueryDataset*>(dm.dataset("ABSQuery_List_Cust"));
     Dataset* main = dm.dataset("ABSQuery_List_AccMain");
-    cust->setParam("s121", Value("%" + trimmed(text) + "%"));
+    cust->setParam("s121", Value("%" + common::trimmed(text) + "%"));
     reopenCustomers(dm, main->active() ? main->value("id") : Value());
 }
 

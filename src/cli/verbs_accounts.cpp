@@ -6,6 +6,8 @@
 
 #include "accounts/account_balances.h"
 #include "accounts/account_rules.h"
+#include "common/dates.h"
+#include "common/text.h"
 #include "accounts/account_statement.h"
 #include "accounts/accounts_register.h"
 #include "cli.h"
@@ -48,7 +50,7 @@ double amountArg(const std::string& s, const std::string& what) {
 std::string dateArg(Context& ctx, const char* name) {
     auto d = ctx.args.option(name);
     if (!d) throw UsageError(std::string("statement needs --") + name + " YYYY-MM-DD");
-    if (!accounts::isDate(*d)) throw UsageError(std::string("--") + name + " takes a date YYYY-MM-DD, not '" + *d + "'");
+    if (!common::isDate(*d)) throw UsageError(std::string("--") + name + " takes a date YYYY-MM-DD, not '" + *d + "'");
     return *d;
 }
 
@@ -139,7 +141,7 @@ void printAccount(Context& ctx) {
 int accountAdd(Context& ctx) {
     ctx.requireRight("B_Accounts");
     auto& dm = accountsModule(ctx);
-    const std::string name = accounts::trimmed(ctx.args.at(1, "the account name"));
+    const std::string name = common::trimmed(ctx.args.at(1, "the account name"));
     if (name.empty()) throw UsageError("the account name may not be empty");
     auto typeText = ctx.args.option("type");
     if (!typeText) throw UsageError("account add needs --type N (see the account types with 'account types')");

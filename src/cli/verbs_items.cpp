@@ -1,5 +1,6 @@
 // The item catalogue: list, show, add and import items.
 #include "cli.h"
+#include "common/text.h"
 #include "stock/item_catalogue.h"
 #include "stock/item_codes.h"
 #include "stock/item_import.h"
@@ -26,7 +27,7 @@ data::DataModule& catalogue(Context& ctx) {
 Value numberOption(Context& ctx, const std::string& name, bool whole = false) {
     const auto text = ctx.args.option(name);
     if (!text) return {};
-    const auto n = stock::parseNumber(*text);
+    const auto n = common::parseNumber(*text);
     if (!n || (whole && *n != static_cast<double>(static_cast<long long>(*n))))
         throw UsageError("--" + name + " takes " + (whole ? "a whole number" : "a number") +
                          ", not '" + *text + "'");
@@ -103,21 +104,21 @@ int show(Context& ctx) {
 int add(Context& ctx) {
     auto& dm = catalogue(ctx);
     const auto name = ctx.args.option("name");
-    if (!name || stock::trimmed(*name).empty()) throw UsageError("item add needs --name NAME");
+    if (!name || common::trimmed(*name).empty()) throw UsageError("item add needs --name NAME");
     data::Dataset& items = *dm.iTEMS;
     items.append();
     try {
-        items.setValue("ITEM", Value(stock::trimmed(*name)));
+        items.setValue("ITEM", Value(common::trimmed(*name)));
         // Texts longer than their columns would be stored cut short.
         auto fits = [](const std::string& s, std::size_t n) {
             std::size_t chars = 0;
             for (unsigned char ch : s) chars += (ch & 0xC0) != 0x80;
             return chars <= n;
         };
-        if (!fits(stock::trimmed(*name), 45)) throw UsageError("--name holds at most 45 characters");
-        if (auto code = ctx.args.option("code"); code && !stock::trimmed(*code).empty()) {
-            if (!fits(stock::trimmed(*code), 30)) throw UsageError("--code holds at most 30 characters");
-            items.setValue("ID_ITEM", Value(stock::trimmed(*code)));
+        if (!fits(common::trimmed(*name), 45)) throw UsageError("--name holds at most 45 characters");
+        if (auto code = ctx.args.option("code"); code && !common::trimmed(*code).empty()) {
+            if (!fits(common::trimmed(*code), 30)) throw UsageError("--code holds at most 30 characters");
+            items.setValue("ID_ITEM", Value(common::trimmed(*code)));
         }
         const std::pair<const char*, const char*> numbers[] = {
             {"cost", "COST"}, {"price", "PRICE_ONE"}, {"box-price", "PRICE_BOX"},

@@ -1,7 +1,7 @@
 // Sales invoices: create, add lines by code or by item, post, delete, show and list.
 #include "cli.h"
 #include "sales/invoice_list.h"
-#include "sales/number_text.h"
+#include "common/text.h"
 #include "sales/sales.h"
 
 #include <cstdlib>
@@ -14,7 +14,7 @@ using data::Value;
 using shell::Answer;
 
 std::int64_t number(const std::string& text, const char* what) {
-    const std::string t = sales::asciiDigits(text);
+    const std::string t = common::asciiDigits(text);
     char* end = nullptr;
     const long long v = std::strtoll(t.c_str(), &end, 10);
     if (t.empty() || *end != '\0')
@@ -173,7 +173,7 @@ int runSale(Context& ctx) {
         const std::string code = ctx.args.at(2, "the item code");
         double qty = 1;
         if (auto q = ctx.args.option("qty")) {
-            const auto parsed = sales::parseQuantity(*q);
+            const auto parsed = common::parseQuantity(*q);
             if (!parsed.ok || !parsed.value)
                 throw UsageError(std::string(sales::kBadQuantity) + ": " + *q);
             qty = *parsed.value;

@@ -1,6 +1,6 @@
 // Amounts in words, for scripts and checks: the same text the documents print.
 #include "cli.h"
-#include "stock/word_num.h"
+#include "common/amount_words.h"
 
 #include <cerrno>
 #include <cmath>
@@ -28,12 +28,12 @@ int runWords(Context& ctx) {
     if (ctx.json) {
         std::vector<std::vector<data::Value>> rows;
         for (std::size_t i = 0; i < values.size(); ++i)
-            rows.push_back({data::Value(values[i]), data::Value(stock::A1(values[i]))});
+            rows.push_back({data::Value(values[i]), data::Value(common::A1(values[i]))});
         ctx.printRows({"amount", "text"}, rows);
         return kExitOk;
     }
     for (double v : values)
-        *ctx.out << stock::A1(v) << "\n";
+        *ctx.out << common::A1(v) << "\n";
     return kExitOk;
 }
 

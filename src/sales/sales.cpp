@@ -2,16 +2,20 @@
 
 #include "accounts/account_rules.h"
 
-#include "number_text.h"
+#include "common/text.h"
 #include "shell/codes.h"
 #include "stock/item_codes.h"
-#include "stock/word_num.h"
+#include "common/amount_words.h"
 
 #include <charconv>
 #include <ctime>
 #include <exception>
 
 namespace zumraqa::sales {
+
+using common::asciiDigits;
+using common::parseQuantity;
+using common::Quantity;
 
 using data::Dataset;
 using data::DatasetEvent;
@@ -72,7 +76,7 @@ Sales::Sales(data::DataModule& dm, shell::Interaction& ui, std::function<std::in
         m_sum->setParamSource(dm.Ds_Looksys);
         m_sum->addCalculatedField("display_DL", data::FieldType::Text, 100);
         m_sum->onCalcFields = [](Dataset& q) {
-            q.setValue("display_DL", Value(stock::A1(q.amount("s"))));
+            q.setValue("display_DL", Value(common::A1(q.amount("s"))));
         };
         dm.addSource("Ds_ABSQuery_sum", m_sum);
     }

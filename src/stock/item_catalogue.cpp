@@ -1,5 +1,7 @@
 #include "item_catalogue.h"
 
+#include "common/text.h"
+
 #include "data/data_module.h"
 #include "data/errors.h"
 #include "shell/codes.h"
@@ -16,27 +18,6 @@ using data::DatasetState;
 using data::Value;
 using shell::Answer;
 using shell::Buttons;
-
-std::string trimmed(const std::string& text) {
-    const char* ws = " \t\r\n";
-    const auto b = text.find_first_not_of(ws);
-    if (b == std::string::npos) return {};
-    return text.substr(b, text.find_last_not_of(ws) - b + 1);
-}
-
-std::optional<double> parseNumber(const std::string& text) {
-    std::string t = trimmed(text);
-    if (t.empty()) return std::nullopt;
-    for (char& ch : t)
-        if (ch == ',') ch = '.';
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(t.c_str(), &end);
-    if (end != t.c_str() + t.size() || errno == ERANGE || !std::isfinite(v)) return std::nullopt;
-    // strtod takes hexadecimal and "inf"; a price rate is written in decimals.
-    if (t.find_first_of("xXnN") != std::string::npos) return std::nullopt;
-    return v;
-}
 
 bool ItemCatalogue::editing() const {
     const auto s = m_dm.iTEMS->state();
@@ -86,7 +67,7 @@ bool ItemCatalogue::search() {
 }
 
 bool ItemCatalogue::addBarcode(const std::string& text) {
-    const std::string code = trimmed(text);
+    const std::string code = common::trimmed(text);
     data::Dataset& items = *m_dm.iTEMS;
     if (code.empty() || items.isEmpty()) return false;
     // The barcode column holds 20 characters: a longer code would be stored cut short.
@@ -118,9 +99,9 @@ bool ItemCatalogue::applyPriceRate(const std::string& rateText) {
         m_ui.warn(kRateMissing);
         return false;
     }
-    const auto rate = parseNumber(rateText);
+    const auto rate = common::parseNumber(rateText);
     if (!rate) {
-        m_ui.error("'" + trimmed(rateText) + "' is not a valid floating point value");
+        m_ui.error("'" + common::trimmed(rateText) + "' is not a valid floating point value");
         return false;
     }
     const auto code = m_ui.askText("PasswordDlg1", true);

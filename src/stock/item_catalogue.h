@@ -50,11 +50,4 @@ private:
     shell::Interaction& m_ui;
 };
 
-// Parses a number as typed: blanks around it allowed, '.' or ',' as the decimal point.
-// Empty when the text is not a number.
-std::optional<double> parseNumber(const std::string& text);
-
-// The text with blanks (and tabs, line ends) removed from both ends.
-std::string trimmed(const std::string& text);
-
 } // namespace zumraqa::stock

@@ -1,5 +1,7 @@
 #include "item_import.h"
 
+#include "common/text.h"
+
 #include "data/schema.h"
 #include "item_catalogue.h"
 #include "stock.h"
@@ -109,7 +111,7 @@ ImportResult importItems(data::Connection& c, std::istream& csv) {
     std::vector<const Column*> map;
     bool hasName = false;
     for (const std::string& h : records[0].fields) {
-        const std::string name = trimmed(h);
+        const std::string name = common::trimmed(h);
         const Column* col = nullptr;
         for (const Column& k : kColumns)
             if (data::iequals(name, k.name)) col = &k;
@@ -153,7 +155,7 @@ ImportResult importItems(data::Connection& c, std::istream& csv) {
         std::string code;
         for (std::size_t i = 0; i < map.size() && !why; ++i) {
             const Column& col = *map[i];
-            const std::string t = trimmed(rec.fields[i]);
+            const std::string t = common::trimmed(rec.fields[i]);
             const std::string name = col.name;
             if (col.kind == Kind::Text) {
                 if (name == "ITEM" && t.empty())
@@ -168,7 +170,7 @@ ImportResult importItems(data::Connection& c, std::istream& csv) {
                 vals.push_back(Value());
                 continue;
             }
-            const auto n = parseNumber(t);
+            const auto n = common::parseNumber(t);
             if (!n) {
                 why = name + " is not a number: '" + t + "'";
             } else if (col.kind == Kind::Integer) {

@@ -1,5 +1,7 @@
 #include "item_search.h"
 
+#include "common/text.h"
+
 #include "data/data_module.h"
 #include "item_catalogue.h"
 
@@ -26,7 +28,7 @@ std::string firstChars(const std::string& s, std::size_t n) {
 
 void searchItems(data::DataModule& dm, const std::string& text) {
     data::QueryDataset& q = *dm.ABSQuery_FIND_ITEM_byname;
-    const std::string pattern = "%" + trimmed(text) + "%";
+    const std::string pattern = "%" + common::trimmed(text) + "%";
     q.close();
     q.setParam("S121", data::Value(pattern));
     // v121 holds at most 100 characters.

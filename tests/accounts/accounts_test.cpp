@@ -4,6 +4,8 @@
 
 #include "accounts/account_balances.h"
 #include "accounts/account_rules.h"
+#include "common/dates.h"
+#include "common/text.h"
 #include "accounts/account_statement.h"
 #include "accounts/accounts_register.h"
 #include "shell/interaction.h"
@@ -65,7 +67,7 @@ TEST(AccountRules, NewAccountIsDatedTodayAndShowsAtOnceInTheNameList) {
     f.open();
     auto& a = *f.dm->ABSTable_Accounts;
     a.append();
-    EXPECT_EQ(a.text("DATECREATE"), accounts::today()) << "before anything is typed";
+    EXPECT_EQ(a.text("DATECREATE"), common::today()) << "before anything is typed";
     EXPECT_TRUE(a.isNull("TIMECREATE"));
     a.setValue("name_st", Value("parent"));
     a.setValue("type_class", Value(8));
@@ -358,10 +360,10 @@ TEST(Statement, FromTheFirstDocumentToTodayEndsOnTheListedBalance) {
     for (auto a : acc) {
         const double bal = data::queryScalar(*f.c, "SELECT bal FROM STUDENT WHERE no_st = :a", {{"a", a}}).toDouble();
         accounts::AccountStatement whole, split;
-        whole.run(*f.c, a, bal, "2025-01-01", accounts::today());
+        whole.run(*f.c, a, bal, "2025-01-01", common::today());
         ASSERT_FALSE(whole.rows().empty());
         EXPECT_NEAR(whole.bal121_now(), listedBalance(*f.dm, a), kTol) << "account " << a;
-        split.run(*f.c, a, bal, "2025-07-01", accounts::today()); // the rest carried in Balance_before
+        split.run(*f.c, a, bal, "2025-07-01", common::today()); // the rest carried in Balance_before
         EXPECT_NEAR(split.rows().back().Balance, whole.rows().back().Balance, kTol);
     }
 }

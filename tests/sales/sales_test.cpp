@@ -1,5 +1,4 @@
 #include "data/errors.h"
-#include "sales/number_text.h"
 #include "sales/sales.h"
 #include "sales_fixture.h"
 
@@ -22,28 +21,6 @@ std::int64_t addPricedItem(data::Connection& c, const std::string& code, const s
 }
 
 } // namespace
-
-TEST(SalesNumbers, ArabicDigitsAndDecimalComma) {
-    EXPECT_EQ(sales::asciiDigits("\xD9\xA1\xD9\xA2\xD9\xA3x"), "123x");
-    EXPECT_EQ(sales::asciiDigits("\xDB\xB4\xDB\xB5"), "45");
-    struct Case {
-        const char* text;
-        bool ok;
-        std::optional<double> value;
-    } cases[] = {{"5", true, 5.0},
-                 {" 2,5 ", true, 2.5},
-                 {"\xD9\xA3\xD9\xAB\xD9\xA5", true, 3.5},
-                 {"", true, std::nullopt},
-                 {"abc", false, std::nullopt},
-                 {"0x10", false, std::nullopt},
-                 {"inf", false, std::nullopt},
-                 {"1.2.3", false, std::nullopt}};
-    for (auto& c : cases) {
-        const auto q = sales::parseQuantity(c.text);
-        EXPECT_EQ(q.ok, c.ok) << c.text;
-        EXPECT_EQ(q.value, c.value) << c.text;
-    }
-}
 
 TEST_F(SalesFixture, CreationWithEachPaymentMethodAndItsDefaults) {
     const auto cust = test::addAccount(c(), "زبون الحساب", 8);

@@ -1,4 +1,4 @@
-#include "word_num.h"
+#include "amount_words.h"
 
 #include <cmath>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace zumraqa::stock {
+namespace zumraqa::common {
 namespace {
 
 // Digit 1 to 9 (rows) by position 1 to 6 (columns).
@@ -213,4 +213,4 @@ std::string A1(double amount) {
     return ShowValue(static_cast<int>(n), d, w);
 }
 
-} // namespace zumraqa::stock
+} // namespace zumraqa::common

@@ -1,12 +1,12 @@
-#include "stock/word_num.h"
+#include "common/amount_words.h"
 #include "support/test_support.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-using zumraqa::stock::A1;
-using zumraqa::stock::A2;
+using zumraqa::common::A1;
+using zumraqa::common::A2;
 
 namespace {
 

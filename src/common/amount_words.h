@@ -4,7 +4,7 @@
 
 // Amounts written out in Arabic words, in dinars and dirhams (1000 dirhams to the dinar),
 // as every printed money document carries them.
-namespace zumraqa::stock {
+namespace zumraqa::common {
 
 // One word of the word table: digit 1 to 9 at position 1 (units), 2 (tens), 3 (hundreds),
 // 4 (thousands), 5 (ten-thousands) or 6 (hundred-thousands); position 20 with digit 1 gives
@@ -18,4 +18,4 @@ std::string ShowValue(int dinars, int dirhams, const std::string& words);
 // The amount in words. An integer part outside the signed 32-bit range gives an empty text.
 std::string A1(double amount);
 
-} // namespace zumraqa::stock
+} // namespace zumraqa::common
