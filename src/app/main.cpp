@@ -21,7 +21,7 @@
 #include "data/data_module.h"
 #include "data/errors.h"
 #include "shell/database_setup.h"
-#include "shell/demo_database.h"
+#include "demo/demo_database.h"
 #include "shell/settings.h"
 #include "shell/ui/qt_interaction.h"
 #include "shell/ui/single_instance.h"
@@ -147,8 +147,8 @@ int main(int argc, char** argv) {
     try {
         // First run on the default database: a small demo shop to click through.
         if (!explicitDatabase && !std::filesystem::exists(settings.databasePath())) {
-            auto summary = shell::createDemoDatabase(settings.databasePath(), settings.databaseKey(),
-                                                     shell::DemoScale::Small);
+            auto summary = demo::createDemoDatabase(settings.databasePath(), settings.databaseKey(),
+                                                     demo::DemoScale::Small);
             QString text = QStringLiteral("أنشئت قاعدة بيانات تجريبية / A demo database was created:\n") +
                            q(settings.databasePath()) + QStringLiteral("\n\n");
             for (auto& u : summary.users)

@@ -4,7 +4,7 @@
 
 #include "cli.h"
 #include "shell/database_setup.h"
-#include "shell/demo_database.h"
+#include "demo/demo_database.h"
 
 namespace zumraqa::cli {
 namespace {
@@ -32,8 +32,8 @@ int runDemo(Context& ctx) {
         ctx.ui->warn("الملف موجود مسبقاً / the file exists already: " + path);
         return kExitRefused;
     }
-    auto summary = shell::createDemoDatabase(path, ctx.settings.databaseKey(),
-                                             scale == "busy" ? shell::DemoScale::Busy : shell::DemoScale::Small,
+    auto summary = demo::createDemoDatabase(path, ctx.settings.databaseKey(),
+                                             scale == "busy" ? demo::DemoScale::Busy : demo::DemoScale::Small,
                                              ctx.ui.get());
     std::vector<std::vector<data::Value>> rows;
     for (auto& u : summary.users) rows.push_back({u.name, u.password, u.role});

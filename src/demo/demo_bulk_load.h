@@ -8,8 +8,10 @@
 #include <vector>
 
 namespace zumraqa::shell {
-
 class Interaction;
+}
+
+namespace zumraqa::demo {
 
 // Fast loading of many rows into a new database file: the non-unique indexes of the
 // loaded tables are dropped and rebuilt afterwards from their own stored definitions,
@@ -29,7 +31,7 @@ public:
     }
     // Commits, rebuilds the dropped indexes (reporting them through `ui`) and restores
     // the normal journal and sync settings.
-    void finish(Interaction* ui);
+    void finish(shell::Interaction* ui);
 
     static constexpr std::int64_t kRowsPerCommit = 200000;
 
@@ -48,4 +50,4 @@ private:
     bool m_finished = false;
 };
 
-} // namespace zumraqa::shell
+} // namespace zumraqa::demo

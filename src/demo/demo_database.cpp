@@ -1,10 +1,10 @@
 #include "demo_database.h"
 
 #include "data/database.h"
-#include "database_setup.h"
+#include "shell/database_setup.h"
 #include "demo_bulk_load.h"
 #include "demo_names.h"
-#include "interaction.h"
+#include "shell/interaction.h"
 
 #include <algorithm>
 #include <array>
@@ -19,9 +19,13 @@
 #include <random>
 #include <stdexcept>
 
-namespace zumraqa::shell {
+namespace zumraqa::demo {
 
 using data::Value;
+using shell::Interaction;
+using shell::addUser;
+using shell::createDatabase;
+namespace codes = shell::codes;
 
 DemoVolumes demoVolumes(DemoScale scale) {
     DemoVolumes v;
@@ -1134,4 +1138,4 @@ DemoSummary createDemoDatabase(const std::string& path, const std::string& key,
     }
 }
 
-} // namespace zumraqa::shell
+} // namespace zumraqa::demo

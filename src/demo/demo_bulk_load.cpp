@@ -1,8 +1,10 @@
 #include "demo_bulk_load.h"
 
-#include "interaction.h"
+#include "shell/interaction.h"
 
-namespace zumraqa::shell {
+namespace zumraqa::demo {
+
+using shell::Interaction;
 
 DemoBulkLoad::DemoBulkLoad(data::Connection& c, const std::vector<std::string>& tables)
     : m_conn(c) {
@@ -66,4 +68,4 @@ void DemoBulkLoad::restoreSettings() {
                    m_synchronous + "; PRAGMA cache_size = " + m_cacheSize);
 }
 
-} // namespace zumraqa::shell
+} // namespace zumraqa::demo

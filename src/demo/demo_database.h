@@ -5,8 +5,10 @@
 #include <vector>
 
 namespace zumraqa::shell {
-
 class Interaction;
+}
+
+namespace zumraqa::demo {
 
 enum class DemoScale { Small, Busy };
 
@@ -43,9 +45,9 @@ DemoVolumes demoVolumes(DemoScale scale);
 // The same seed and period give the same data; the users' passwords are drawn afresh.
 // A generation that fails removes the half-made file.
 DemoSummary createDemoDatabase(const std::string& path, const std::string& key, DemoScale scale,
-                               Interaction* ui = nullptr, unsigned seed = 20261213);
+                               shell::Interaction* ui = nullptr, unsigned seed = 20261213);
 DemoSummary createDemoDatabase(const std::string& path, const std::string& key,
-                               const DemoVolumes& volumes, Interaction* ui = nullptr,
+                               const DemoVolumes& volumes, shell::Interaction* ui = nullptr,
                                unsigned seed = 20261213);
 
-} // namespace zumraqa::shell
+} // namespace zumraqa::demo

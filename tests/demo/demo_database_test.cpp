@@ -3,7 +3,7 @@
 #include "data/schema.h"
 #include "data/sqlcipher_connection.h"
 #include "shell/auth.h"
-#include "shell/demo_database.h"
+#include "demo/demo_database.h"
 #include "shell/interaction.h"
 #include "support/test_support.h"
 
@@ -61,7 +61,7 @@ protected:
     static void SetUpTestSuite() {
         s_dir = new test::TempDir;
         s_path = s_dir->file("demo.db");
-        s_summary = shell::createDemoDatabase(s_path, test::kKey, shell::DemoScale::Small);
+        s_summary = demo::createDemoDatabase(s_path, test::kKey, demo::DemoScale::Small);
     }
     static void TearDownTestSuite() {
         delete s_dir;
@@ -72,7 +72,7 @@ protected:
     std::unique_ptr<data::Connection> c;
     static inline test::TempDir* s_dir = nullptr;
     static inline std::string s_path;
-    static inline shell::DemoSummary s_summary;
+    static inline demo::DemoSummary s_summary;
 };
 
 TEST_F(SmallDemo, OpensOnlyWithItsKeyAndEveryStartUpDatasetOpens) {
@@ -116,7 +116,7 @@ TEST_F(SmallDemo, UsersLogInWithTheirPasswordsAndHoldDifferentRights) {
 }
 
 TEST_F(SmallDemo, CountsMatchTheSummaryAndTheSmallShop) {
-    const auto v = shell::demoVolumes(shell::DemoScale::Small);
+    const auto v = demo::demoVolumes(demo::DemoScale::Small);
     struct Case {
         const char* sql;
         std::int64_t summary, planned;
@@ -331,8 +331,8 @@ TEST_F(SmallDemo, TheFileIsANormalDatabaseWithTheIndexesOfANewOne) {
 }
 
 // Years of trade, scaled down: the path the benchmark data takes.
-shell::DemoVolumes yearsOfTrade() {
-    shell::DemoVolumes v;
+demo::DemoVolumes yearsOfTrade() {
+    demo::DemoVolumes v;
     v.items = 300;
     v.customers = 120;
     v.suppliers = 12;
@@ -357,8 +357,8 @@ TEST(DemoDatabase, YearsOfTradeAreChronologicalAndTheSameForTheSameSeed) {
     test::TempDir dir;
     ProgressLog log;
     const auto summary =
-        shell::createDemoDatabase(dir.file("a.db"), test::kKey, yearsOfTrade(), &log, 7);
-    shell::createDemoDatabase(dir.file("b.db"), test::kKey, yearsOfTrade(), nullptr, 7);
+        demo::createDemoDatabase(dir.file("a.db"), test::kKey, yearsOfTrade(), &log, 7);
+    demo::createDemoDatabase(dir.file("b.db"), test::kKey, yearsOfTrade(), nullptr, 7);
     auto a = data::SqlCipherConnection::open(dir.file("a.db"), test::kKey);
     auto b = data::SqlCipherConnection::open(dir.file("b.db"), test::kKey);
 
@@ -405,7 +405,7 @@ TEST(DemoDatabase, NeverOverwritesAFileAndLeavesNoHalfMadeOne) {
     test::TempDir dir;
     const std::string existing = dir.file("existing.db");
     std::ofstream(existing) << "keep";
-    EXPECT_THROW(shell::createDemoDatabase(existing, test::kKey, shell::DemoScale::Small),
+    EXPECT_THROW(demo::createDemoDatabase(existing, test::kKey, demo::DemoScale::Small),
                  data::OpenError);
     std::string kept;
     std::ifstream(existing) >> kept;
@@ -414,7 +414,7 @@ TEST(DemoDatabase, NeverOverwritesAFileAndLeavesNoHalfMadeOne) {
     auto impossible = yearsOfTrade();
     impossible.expenseAccounts = 1000; // more than the shop has names for
     const std::string failed = dir.file("failed.db");
-    EXPECT_ANY_THROW(shell::createDemoDatabase(failed, test::kKey, impossible));
+    EXPECT_ANY_THROW(demo::createDemoDatabase(failed, test::kKey, impossible));
     EXPECT_FALSE(std::filesystem::exists(failed));
 }
 

@@ -8,7 +8,7 @@
 
 // Word lists and name builders for the demo shop: realistic Arabic names that fit the
 // sizes of the fields they go into.
-namespace zumraqa::shell::demo {
+namespace zumraqa::demo {
 
 // Characters (code points) of a UTF-8 text: the unit the field sizes count in.
 std::size_t characters(std::string_view utf8);
@@ -46,4 +46,4 @@ const std::vector<const char*>& nations();
 // A Libyan mobile number: 09[1245] and seven digits.
 std::string mobileNumber(std::mt19937& rng);
 
-} // namespace zumraqa::shell::demo
+} // namespace zumraqa::demo

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
-namespace zumraqa::shell::demo {
+namespace zumraqa::demo {
 
 namespace {
 
@@ -391,4 +391,4 @@ std::string mobileNumber(std::mt19937& rng) {
     return s;
 }
 
-} // namespace zumraqa::shell::demo
+} // namespace zumraqa::demo
