@@ -11,6 +11,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Another program holds the file's lock longer than we wait for it; nothing was changed.
+class BusyError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
+// The file failed its integrity check: it is damaged, and it is not written to.
+class DamagedError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 // The database file could not be opened: missing, wrong key, damaged or not a database.
 class OpenError : public DatabaseError {
 public:

@@ -1,5 +1,7 @@
 #include "query_dataset.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <regex>
 
 #include "errors.h"
@@ -45,6 +47,7 @@ void QueryDataset::setParamSource(DataSource* src) {
 
 namespace {
 constexpr int kBatchKeys = 32;
+constexpr std::size_t kFirstBatch = 256;
 
 // "select ... where ID = :k0" -> "select ... where ID IN (:k0, ..., :k31)"; empty when the
 // keyed query has another form.
@@ -134,27 +137,53 @@ void QueryDataset::execute() {
     m_index.clear();
     m_indexColumns.clear();
     m_done = false;
+    m_parked = false;
     m_pos = -1;
 }
 
-bool QueryDataset::fetchOne() {
+bool QueryDataset::fetchOne(bool whole) {
     if (m_done) return false;
-    if (!m_stmt->step()) {
+    // Rows are read a batch at a time and the statement is reset after each batch: a
+    // statement left in the middle of its result keeps a read transaction open, and a
+    // screen idle on a long list would lock every other program out of the file. A parked
+    // result resumes by running the query again and stepping past the rows already read;
+    // batches double, so reading a result whole costs at most twice its rows.
+    const std::size_t before = m_rows.size();
+    try {
+        if (m_parked) {
+            m_parked = false;
+            for (std::size_t i = 0; i < before; ++i)
+                if (!m_stmt->step()) {
+                    // The result shrank since the last batch (another program deleted rows).
+                    m_done = true;
+                    m_stmt->reset();
+                    return false;
+                }
+        }
+        const std::size_t target = whole ? SIZE_MAX : std::max<std::size_t>(kFirstBatch, before * 2);
+        while (m_rows.size() < target) {
+            if (!m_stmt->step()) {
+                m_done = true;
+                break;
+            }
+            Row r;
+            const int n = m_stmt->columnCount();
+            r.reserve(static_cast<std::size_t>(n));
+            for (int i = 0; i < n; ++i) r.push_back(m_stmt->column(i));
+            m_rows.push_back(std::move(r));
+        }
+    } catch (...) {
+        m_stmt->reset();
         m_done = true;
-        m_stmt->reset(); // releases the engine's read lock
-        return false;
+        throw;
     }
-    Row r;
-    const int n = m_stmt->columnCount();
-    r.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) r.push_back(m_stmt->column(i));
-    m_rows.push_back(std::move(r));
-    return true;
+    m_stmt->reset(); // releases the engine's read lock
+    m_parked = !m_done;
+    return m_rows.size() > before;
 }
 
 void QueryDataset::fetchAll() {
-    while (fetchOne()) {
-    }
+    fetchOne(true);
 }
 
 bool QueryDataset::ensure(std::size_t index) {

@@ -52,7 +52,7 @@ protected:
 
 private:
     void execute();
-    bool fetchOne();
+    bool fetchOne(bool whole = false); // the next batch of rows (or all); false when none came
     void fetchAll();
     bool ensure(std::size_t index); // true when row `index` exists
     int nextAccepted(int from);     // first accepted row at or after `from`, -1 if none
@@ -66,6 +66,7 @@ private:
     DataSource* m_paramSource = nullptr;
     std::unique_ptr<Statement> m_stmt;
     bool m_done = true;
+    bool m_parked = false; // rows remain, the statement reset between batches
     std::vector<Row> m_rows;
     int m_pos = -1;
     std::vector<std::string> m_keyedFields;

@@ -4,13 +4,26 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "errors.h"
 
 namespace zumraqa::data {
 
 namespace {
+
+constexpr const char* kBusyText =
+    "قاعدة البيانات مستخدمة من برنامج آخر ولم يُحفظ التغيير، حاول مرة أخرى — the database is in use by "
+    "another program and the change was not saved; try again";
+
+// How long a statement waits for another program's lock before it is refused as busy.
+constexpr int kBusyTimeoutMs = 2000;
 
 // Stored-format settings fixed for every file this program writes and reads.
 constexpr const char* kCipherPageSize = "4096";
@@ -23,6 +36,18 @@ std::string lower(std::string_view s) {
 
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
     throw DatabaseError(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+bool isBusy(int rc) {
+    const int primary = rc & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// The engine's failure as the project's exception: a lock held by another program past the
+// wait is told apart, since the user can simply try again.
+[[noreturn]] void throwEngineError(int rc, const std::string& engineMessage) {
+    if (isBusy(rc)) throw BusyError(std::string(kBusyText) + " (" + engineMessage + ")");
+    throw DatabaseError(engineMessage);
 }
 
 class SqlCipherStatement final : public Statement {
@@ -67,7 +92,7 @@ public:
         if (rc == SQLITE_DONE) return false;
         const std::string msg = sqlite3_errmsg(m_db);
         sqlite3_reset(m_st);
-        throw DatabaseError(msg);
+        throwEngineError(rc, msg);
     }
     int columnCount() const override { return sqlite3_column_count(m_st); }
     std::string columnName(int i) const override {
@@ -150,9 +175,18 @@ std::unique_ptr<SqlCipherConnection> SqlCipherConnection::openImpl(const std::st
         throw OpenError("The database file does not exist: " + path + " (ملف قاعدة البيانات غير موجود)", path);
     if (create && exists)
         throw OpenError("A file of that name exists already: " + path, path);
+    if (!create && fs::is_regular_file(path, ec) && fs::file_size(path, ec) == 0)
+        throw OpenError("The database file " + path +
+                            " is empty (0 bytes): it is not a database (الملف فارغ وليس قاعدة بيانات)",
+                        path);
     if (create) {
         const fs::path parent = fs::path(path).parent_path();
         if (!parent.empty()) fs::create_directories(parent, ec);
+        // Owner-only from the first byte: the engine makes its journals with the file's mode.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            throw OpenError("Cannot create the database file " + path + ": " + std::strerror(errno), path);
+        ::close(fd);
     }
     sqlite3* db = nullptr;
     const int flags = create ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) : SQLITE_OPEN_READWRITE;
@@ -162,6 +196,7 @@ std::unique_ptr<SqlCipherConnection> SqlCipherConnection::openImpl(const std::st
         throw OpenError("Cannot open the database file " + path + ": " + msg, path);
     }
     std::unique_ptr<SqlCipherConnection> conn(new SqlCipherConnection(db, path));
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     if (sqlite3_key(db, key.data(), static_cast<int>(key.size())) != SQLITE_OK)
         throw OpenError("Cannot set the key of " + path + ": " + sqlite3_errmsg(db), path);
     try {
@@ -169,12 +204,16 @@ std::unique_ptr<SqlCipherConnection> SqlCipherConnection::openImpl(const std::st
         // Reading the schema is the first access that needs the key to be right.
         queryScalar(*conn, "SELECT count(*) FROM sqlite_master");
         conn->execute("PRAGMA foreign_keys = OFF; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -32768;");
+    } catch (const BusyError&) {
+        throw OpenError("The database file " + path +
+                            " is in use by another program that holds it locked; try again when it has "
+                            "finished (قاعدة البيانات مستخدمة من برنامج آخر)",
+                        path);
     } catch (const DatabaseError& e) {
         throw OpenError("The database file " + path +
                             " cannot be opened with this key, or it is not a database (" + e.what() + ")",
                         path);
     }
-    sqlite3_busy_timeout(db, 2000);
     return conn;
 }
 
@@ -184,8 +223,8 @@ SqlCipherConnection::~SqlCipherConnection() {
 
 std::unique_ptr<Statement> SqlCipherConnection::prepare(std::string_view sql) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK)
-        throw DatabaseError(std::string(sqlite3_errmsg(m_db)) + " [" + std::string(sql) + "]");
+    const int rc = sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &st, nullptr);
+    if (rc != SQLITE_OK) throwEngineError(rc, std::string(sqlite3_errmsg(m_db)) + " [" + std::string(sql) + "]");
     if (!st) throw DatabaseError("empty statement");
     return std::make_unique<SqlCipherStatement>(m_db, st);
 }
@@ -193,10 +232,11 @@ std::unique_ptr<Statement> SqlCipherConnection::prepare(std::string_view sql) {
 void SqlCipherConnection::execute(std::string_view sql) {
     std::string s(sql);
     char* err = nullptr;
-    if (sqlite3_exec(m_db, s.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+    const int rc = sqlite3_exec(m_db, s.c_str(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
         std::string msg = err ? err : sqlite3_errmsg(m_db);
         sqlite3_free(err);
-        throw DatabaseError(msg);
+        throwEngineError(rc, msg);
     }
 }
 
@@ -226,16 +266,51 @@ void SqlCipherConnection::beginScope() {
 
 void SqlCipherConnection::commitScope() {
     if (m_depth == 0) throw DatabaseError("commit without a transaction");
-    --m_depth;
-    if (m_depth == 0) execute("COMMIT");
-    else execute("RELEASE sp" + std::to_string(m_depth));
+    if (m_depth > 1) {
+        execute("RELEASE sp" + std::to_string(m_depth - 1));
+        --m_depth;
+        return;
+    }
+    try {
+        execute("COMMIT");
+    } catch (...) {
+        // A COMMIT refused (busy, disk full) leaves the transaction open and its locks held:
+        // it is rolled back, so the file is free for the others and the next unit of work
+        // starts clean; the caller hears that nothing was saved.
+        if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_depth = 0;
+        throw;
+    }
+    m_depth = 0;
 }
 
 void SqlCipherConnection::rollbackScope() {
     if (m_depth == 0) return;
     --m_depth;
-    if (m_depth == 0) execute("ROLLBACK");
-    else execute("ROLLBACK TO sp" + std::to_string(m_depth) + "; RELEASE sp" + std::to_string(m_depth));
+    if (m_depth == 0) {
+        // The engine may have rolled back already (after a full disk, for instance).
+        if (!sqlite3_get_autocommit(m_db)) execute("ROLLBACK");
+    } else {
+        execute("ROLLBACK TO sp" + std::to_string(m_depth) + "; RELEASE sp" + std::to_string(m_depth));
+    }
+}
+
+void SqlCipherConnection::setBusyTimeout(int milliseconds) { sqlite3_busy_timeout(m_db, milliseconds); }
+
+std::vector<std::string> SqlCipherConnection::integrityProblems(bool quick) {
+    std::vector<std::string> out;
+    try {
+        auto st = prepare(quick ? "PRAGMA quick_check(100)" : "PRAGMA integrity_check(100)");
+        while (st->step()) {
+            const std::string line = st->column(0).toString();
+            if (line != "ok") out.push_back(line);
+        }
+    } catch (const BusyError&) {
+        throw;
+    } catch (const DatabaseError& e) {
+        out.push_back(e.what());
+    }
+    return out;
 }
 
 void SqlCipherConnection::rekey(const std::string& key) {

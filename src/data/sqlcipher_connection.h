@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "database.h"
 
@@ -34,6 +35,14 @@ public:
 
     // Re-encrypts the open file with a new key.
     void rekey(const std::string& key);
+
+    // How long a statement waits for another program's lock before it fails as busy.
+    void setBusyTimeout(int milliseconds);
+
+    // The engine's integrity check (`quick`: the cheaper one, without index contents):
+    // the problems found, empty when the file is sound. A page that cannot be decrypted
+    // is a problem too, not an exception.
+    std::vector<std::string> integrityProblems(bool quick);
 
 private:
     SqlCipherConnection(sqlite3* db, std::string path) : m_db(db), m_path(std::move(path)) {}

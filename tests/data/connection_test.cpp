@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "data/errors.h"
+#include "data/query_dataset.h"
 #include "data/schema.h"
 #include "data/sqlcipher_connection.h"
 #include "support/test_support.h"
@@ -104,4 +105,120 @@ TEST(Connection, MissingSpeedIndexesAreAddedOnce) {
     EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
     EXPECT_TRUE(data::missingIndexes(*c).empty());
     EXPECT_EQ(data::addMissingIndexes(*c), 0);
+}
+
+namespace {
+data::SqlCipherConnection& cipher(data::Connection& c) { return dynamic_cast<data::SqlCipherConnection&>(c); }
+std::int64_t accountCount(data::Connection& c) { return data::queryScalar(c, "SELECT count(*) FROM STUDENT").toInt(); }
+} // namespace
+
+TEST(SharedFile, CommitRefusedAsBusyIsRolledBackAndTheNextUnitOfWorkSaves) {
+    test::TestDatabase db;
+    auto desk = db.connect(), other = db.connect();
+    cipher(*desk).setBusyTimeout(50);
+    test::addAccount(*other, "before", 8);
+    // The other program is in the middle of reading: its lock keeps our COMMIT waiting.
+    auto reading = other->prepare("SELECT name_st FROM STUDENT");
+    ASSERT_TRUE(reading->step());
+    {
+        data::Transaction tx(*desk);
+        test::addAccount(*desk, "refused", 8);
+        EXPECT_THROW(tx.commit(), data::BusyError);
+    }
+    EXPECT_EQ(desk->scopeDepth(), 0);
+    reading->reset();
+    // Nothing half-saved, and no lock left behind: the other program writes at once...
+    cipher(*other).setBusyTimeout(0);
+    EXPECT_NO_THROW(test::addAccount(*other, "other", 8));
+    EXPECT_EQ(accountCount(*other), 2);
+    // ...and our next unit of work is a fresh transaction, not "within a transaction".
+    {
+        data::Transaction tx(*desk);
+        test::addAccount(*desk, "saved", 8);
+        EXPECT_NO_THROW(tx.commit());
+    }
+    EXPECT_EQ(accountCount(*other), 3);
+}
+
+TEST(SharedFile, ALongResultReadInPartsHoldsNoLockBetweenReads) {
+    test::TestDatabase db;
+    auto c = db.connect(), other = db.connect();
+    cipher(*other).setBusyTimeout(0);
+    {
+        data::Transaction tx(*c);
+        for (int i = 0; i < 1000; ++i) test::addAccount(*c, "acc" + std::to_string(i), 8);
+        tx.commit();
+    }
+    data::QueryDataset q(*c, "q", "SELECT no_st, name_st FROM STUDENT ORDER BY no_st");
+    q.open();
+    for (int i = 0; i < 300; ++i) q.next(); // past the first batch, in the middle of the result
+    // The screen sits idle on its list: another program can write meanwhile.
+    EXPECT_NO_THROW({
+        data::Transaction tx(*other);
+        test::exec(*other, "UPDATE STUDENT SET mobile_st = '1' WHERE no_st = 1");
+        tx.commit();
+    });
+    // Reading on resumes where it stood: every row once, in order.
+    std::int64_t prev = q.integer("no_st"), seen = 301;
+    for (q.next(); !q.eof(); q.next()) {
+        EXPECT_EQ(q.integer("no_st"), prev + 1);
+        prev = q.integer("no_st");
+        ++seen;
+    }
+    EXPECT_EQ(seen, 1000);
+    EXPECT_EQ(q.recordCount(), 1000);
+}
+
+TEST(SharedFile, ALockedFileIsReportedAsInUseNotAsAWrongKey) {
+    test::TestDatabase db;
+    auto holder = db.connect();
+    holder->execute("BEGIN EXCLUSIVE");
+    try {
+        data::SqlCipherConnection::open(db.path(), test::kKey);
+        FAIL() << "opened a file another program holds locked";
+    } catch (const data::OpenError& e) {
+        const std::string msg = e.what();
+        EXPECT_NE(msg.find("in use by another program"), std::string::npos) << msg;
+        EXPECT_EQ(msg.find("key"), std::string::npos) << msg;
+    }
+    holder->execute("ROLLBACK");
+}
+
+TEST(SharedFile, NewFilesAreOwnerOnlyAndAnEmptyFileIsNotADatabase) {
+    test::TestDatabase db;
+    EXPECT_EQ(std::filesystem::status(db.path()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const std::string empty = db.path() + ".empty";
+    std::ofstream(empty).close();
+    try {
+        data::SqlCipherConnection::open(empty, test::kKey);
+        FAIL() << "opened an empty file";
+    } catch (const data::OpenError& e) {
+        EXPECT_NE(std::string(e.what()).find("empty (0 bytes)"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(std::filesystem::file_size(empty), 0u) << "nothing written into it";
+}
+
+TEST(SharedFile, IntegrityCheckFindsAFlippedByte) {
+    test::TestDatabase db;
+    {
+        auto c = db.connect();
+        data::Transaction tx(*c);
+        for (int i = 0; i < 400; ++i) test::addAccount(*c, "account number " + std::to_string(i), 8);
+        tx.commit();
+        EXPECT_TRUE(cipher(*c).integrityProblems(false).empty());
+    }
+    const auto size = std::filesystem::file_size(db.path());
+    {
+        std::fstream f(db.path(), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(size - 4096 + 100));
+        char b = 0;
+        f.read(&b, 1);
+        f.seekp(static_cast<std::streamoff>(size - 4096 + 100));
+        b = static_cast<char>(b ^ 0x55);
+        f.write(&b, 1);
+    }
+    auto c = db.connect();
+    EXPECT_FALSE(cipher(*c).integrityProblems(true).empty());
+    EXPECT_FALSE(cipher(*c).integrityProblems(false).empty());
 }
