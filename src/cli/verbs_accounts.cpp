@@ -143,6 +143,19 @@ int accountAdd(Context& ctx) {
     auto& dm = accountsModule(ctx);
     const std::string name = common::trimmed(ctx.args.at(1, "the account name"));
     if (name.empty()) throw UsageError("the account name may not be empty");
+    // What the screen's boxes would not let through: text that is not UTF-8, control
+    // characters, more than the field holds.
+    auto checkText = [&](const std::string& what, const std::string& text, std::size_t maxChars) {
+        if (auto problem = common::textProblem(text, maxChars); !problem.empty()) {
+            ctx.ui->warn(what + ": " + problem);
+            throw Refused(problem);
+        }
+    };
+    checkText("name_st", name, 35);
+    if (auto v = ctx.args.option("mobile")) checkText("mobile_st", *v, 20);
+    if (auto v = ctx.args.option("description")) checkText("Name_Eng", *v, 45);
+    if (auto v = ctx.args.option("time"); v && !common::isTime(*v))
+        throw UsageError("--time takes a time HH:MM:SS, not '" + *v + "'");
     auto typeText = ctx.args.option("type");
     if (!typeText) throw UsageError("account add needs --type N (see the account types with 'account types')");
     const auto type = integerArg(*typeText, "--type");

@@ -1,6 +1,7 @@
 // Users, their passwords and rights, and the codes of the code prompts.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -15,13 +16,28 @@ namespace {
 
 using data::Value;
 
-std::vector<std::string> splitList(const std::string& s) {
+// A comma-separated list of rights; every name must be one the users table carries.
+std::vector<std::string> rightList(const std::string& s) {
     std::vector<std::string> out;
     std::stringstream ss(s);
     std::string item;
-    while (std::getline(ss, item, ','))
-        if (!item.empty()) out.push_back(item);
+    while (std::getline(ss, item, ',')) {
+        if (item.empty()) continue;
+        const auto& known = shell::rightNames();
+        if (std::find(known.begin(), known.end(), item) == known.end()) {
+            std::string names;
+            for (auto& k : known) names += (names.empty() ? "" : ", ") + k;
+            throw UsageError("unknown right: " + item + " (rights: " + names + ")");
+        }
+        out.push_back(item);
+    }
     return out;
+}
+
+// Shows a refusal of the users' rules and stops with exit status 1.
+[[noreturn]] void refuse(Context& ctx, const std::string& message) {
+    ctx.ui->warn(message);
+    throw Refused(message);
 }
 
 // A new password: from ZUMRAQA_NEW_PASSWORD, or asked twice on the terminal.
@@ -75,12 +91,14 @@ int runUser(Context& ctx) {
     }
     const std::string name = ctx.args.at(1, "the user name");
     if (sub == "add") {
+        const auto rights = rightList(ctx.args.option("rights", ""));
         requireUserAdmin(ctx);
+        if (auto problem = shell::userNameProblem(name); !problem.empty()) refuse(ctx, problem);
         if (shell::userIdByName(c, name) != 0) {
             ctx.ui->warn("المستخدم موجود مسبقاً / the user exists already: " + name);
             return kExitRefused;
         }
-        const auto id = shell::addUser(c, name, newSecret("password"), splitList(ctx.args.option("rights", "")));
+        const auto id = shell::addUser(c, name, newSecret("password"), rights);
         ctx.printObject({{"id", Value(id)}, {"UserName", Value(name)}});
         return kExitOk;
     }
@@ -92,12 +110,14 @@ int runUser(Context& ctx) {
         return kExitOk;
     }
     if (sub == "rights") {
+        const auto grant = rightList(ctx.args.option("grant", ""));
+        const auto revoke = rightList(ctx.args.option("revoke", ""));
         requireUserAdmin(ctx);
         const auto id = existingUser(ctx, name);
         try {
-            shell::setRights(c, id, splitList(ctx.args.option("grant", "")), splitList(ctx.args.option("revoke", "")));
-        } catch (const std::invalid_argument& e) {
-            throw UsageError(e.what());
+            shell::setRights(c, id, grant, revoke);
+        } catch (const shell::UserRefused& e) {
+            refuse(ctx, e.what());
         }
         const auto u = shell::loadUser(c, id);
         std::vector<std::pair<std::string, Value>> fields = {{"id", Value(id)}, {"UserName", Value(name)}};

@@ -4,6 +4,10 @@
 #include "data/schema.h"
 #include "data/sqlcipher_connection.h"
 #include "settings.h"
+#include "users.h"
+
+#include <algorithm>
+#include <stdexcept>
 
 namespace zumraqa::shell {
 
@@ -30,6 +34,10 @@ void insertRow(data::Connection& c, const std::string& table, const std::vector<
 
 std::int64_t addUser(data::Connection& c, const std::string& name, const std::string& password,
                      const std::vector<std::string>& rights) {
+    for (auto& g : rights)
+        if (std::find(rightNames().begin(), rightNames().end(), g) == rightNames().end())
+            throw std::invalid_argument("unknown right: " + g);
+    if (auto problem = userNameProblem(name); !problem.empty()) throw UserRefused(problem);
     data::Transaction tx(c);
     std::vector<std::pair<std::string, Value>> row = {{"UserName", Value(name)}};
     for (auto& r : rightNames()) {

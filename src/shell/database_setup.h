@@ -24,6 +24,8 @@ std::unique_ptr<data::Connection> createDatabase(const std::string& path, const 
                                                  const std::string& adminName, const std::string& adminPassword);
 
 // Adds a user with the given rights ("ADMIN", "B_Sales", ...) and password; returns its id.
+// An unknown right is refused (std::invalid_argument), and so is a name the users' rules
+// refuse (UserRefused).
 std::int64_t addUser(data::Connection& c, const std::string& name, const std::string& password,
                      const std::vector<std::string>& rights);
 

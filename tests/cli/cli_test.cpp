@@ -98,3 +98,73 @@ TEST(Cli, UserAdministrationObeysRights) {
     EXPECT_EQ(cli({"--database", db, "--user", "boss", "user", "delete", "clerk"}, asBoss).status, 2);
     EXPECT_EQ(cli({"--database", db, "--user", "boss", "user", "delete", "clerk", "--yes"}, asBoss).status, 0);
 }
+
+// What the screens would refuse, the command line refuses too, and stores nothing.
+TEST(Cli, UsersAndAccountsRefuseWhatTheScreensWould) {
+    test::TempDir dir;
+    const std::string db = dir.file("shop.db");
+    const std::vector<std::string> asBoss = {"ZUMRAQA_PASSWORD=boss-pw", "ZUMRAQA_NEW_PASSWORD=new-pw"};
+    ASSERT_EQ(cli({"--database", db, "init", "--admin", "boss"}, asBoss).status, 0);
+    const std::vector<std::string> base = {"--database", db, "--user", "boss"};
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    const Case cases[] = {
+        {{"user", "add", ""}, 1},
+        {{"user", "add", "   "}, 1},
+        {{"user", "add", std::string(36, 'a')}, 1},
+        {{"user", "add", "bad\xff"}, 1},
+        {{"user", "add", "tab\tname"}, 1},
+        {{"user", "add", "clerk", "--rights", "B_Sales,B_Bogus"}, 2},
+        // The last administrator keeps what administering users needs.
+        {{"user", "rights", "boss", "--revoke", "ADMIN"}, 1},
+        {{"user", "rights", "boss", "--revoke", "B_Setting"}, 1},
+        {{"user", "rights", "boss", "--revoke", "B_Nonsense"}, 2},
+        {{"account", "add", "x", "--type", "8", "--time", "abc"}, 2},
+        {{"account", "add", "x", "--type", "8", "--time", "25:00:00"}, 2},
+        {{"account", "add", "bad\xc3", "--type", "8"}, 1},
+        {{"account", "add", "ctl\x07name", "--type", "8"}, 1},
+        {{"account", "add", std::string(36, 'b'), "--type", "8"}, 1},
+        {{"account", "add", "x", "--type", "8", "--mobile", "09\x1b"}, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = base;
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = cli(args, asBoss);
+        EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args[1] << " " << c.args.back() << ": " << r.err;
+        EXPECT_FALSE(r.err.empty());
+    }
+    auto r = cli({"--database", db, "--json", "--user", "boss", "user", "list"}, asBoss);
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto users = nlohmann::json::parse(r.out);
+    ASSERT_EQ(users.size(), 1u) << r.out;
+    EXPECT_EQ(users[0]["ADMIN"], 1);
+    EXPECT_EQ(users[0]["B_Setting"], 1);
+    r = cli({"--database", db, "--json", "--user", "boss", "account", "list"}, asBoss);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out).size(), 0u) << r.out;
+
+    // With a second administrator the first may give up the right; a good time is kept.
+    ASSERT_EQ(cli({"--database", db, "--user", "boss", "user", "add", "boss2", "--rights", "ADMIN,B_Setting"}, asBoss)
+                  .status,
+              0);
+    EXPECT_EQ(cli({"--database", db, "--user", "boss", "user", "rights", "boss", "--revoke", "ADMIN"}, asBoss).status, 0);
+    r = cli({"--database", db, "--json", "--user", "boss", "account", "add", "x", "--type", "8", "--time", "09:30:00"},
+            asBoss);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out)["TIMECREATE"], "09:30:00");
+}
+
+TEST(Cli, WordsRefusesAnAmountTooLongForADouble) {
+    auto r = cli({"words", std::string(30000, '9')});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("out of range"), std::string::npos) << r.err.substr(0, 200);
+    EXPECT_LT(r.err.size(), 200u) << "the refusal names the amount by its beginning";
+    r = cli({"words", "1" + std::string(30000, '0') + "x"});
+    EXPECT_EQ(r.status, 2);
+    r = cli({"words", "0." + std::string(30000, '0') + "1", "12.5"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* bad : {"", ".", "1e", "--", "1.2.3", "+", "e5"})
+        EXPECT_EQ(cli({"words", bad}).status, 2) << bad;
+}

@@ -43,6 +43,7 @@ TEST(Session, IdentityIsFixedAtLoginAndTheAdminFlagIsReadAfresh) {
     auto dm = db.dataModule();
     auto& c = dm->connection();
     const auto clerk = shell::addUser(c, "clerk", "pw", {"B_Sales"});
+    shell::addUser(c, "admin2", "pw", {"ADMIN", "B_Setting"}); // so that the first may stop being one
     shell::LoggedInUser u;
     ASSERT_EQ(shell::checkLogin(c, test::kAdmin, test::kAdminPassword, &u), shell::LoginResult::Ok);
     shell::Session session(c, u);
@@ -78,4 +79,34 @@ TEST(Users, TheLoggedInUserAndTheLastAdministratorCannotBeDeleted) {
     shell::setRights(*c, admin2, {}, {"ADMIN"});
     EXPECT_FALSE(shell::mayDeleteUser(*c, session, ui, 1));
     EXPECT_TRUE(ui.saw(shell::kCannotDeleteLastAdmin));
+}
+
+TEST(Users, TheLastAdministratorKeepsTheRightsToAdministerUsers) {
+    test::TestDatabase db;
+    auto c = db.connect();
+    for (const char* right : {"ADMIN", "B_Setting"}) {
+        EXPECT_THROW(shell::setRights(*c, 1, {}, {right}), shell::UserRefused) << right;
+        EXPECT_EQ(shell::rightsChangeProblem(*c, 1, std::string(right) != "ADMIN", std::string(right) == "ADMIN"),
+                  shell::kCannotRevokeLastAdmin);
+    }
+    EXPECT_TRUE(shell::isAdmin(*c, 1)) << "a refused change stores nothing";
+    // An administrator without B_Setting cannot administer users: they do not count.
+    const auto half = shell::addUser(*c, "half", "pw", {"ADMIN"});
+    EXPECT_THROW(shell::setRights(*c, 1, {}, {"ADMIN"}), shell::UserRefused);
+    shell::setRights(*c, half, {"B_Setting"}, {});
+    shell::setRights(*c, 1, {}, {"ADMIN"});
+    EXPECT_FALSE(shell::isAdmin(*c, 1));
+    EXPECT_THROW(shell::setRights(*c, half, {"B_Sales"}, {"B_Setting"}), shell::UserRefused);
+    EXPECT_EQ(shell::rightsChangeProblem(*c, 1, false, false), "") << "user 1 no longer administers";
+}
+
+TEST(Users, NamesAndRightsOfANewUserAreChecked) {
+    test::TestDatabase db;
+    auto c = db.connect();
+    for (const std::string bad : {std::string(), std::string(" "), std::string(36, 'x'), std::string("a\nb"),
+                                  std::string("\xc3\x28")})
+        EXPECT_THROW(shell::addUser(*c, bad, "pw", {}), shell::UserRefused) << bad;
+    EXPECT_THROW(shell::addUser(*c, "clerk", "pw", {"B_Sales", "B_Bogus"}), std::invalid_argument);
+    EXPECT_EQ(data::queryScalar(*c, "SELECT count(*) FROM users").toInt(), 1);
+    EXPECT_GT(shell::addUser(*c, std::string(35, 'x'), "pw", {"B_Sales"}), 1);
 }

@@ -516,6 +516,42 @@ TEST_F(ScreensTest, DeletingTheLoggedInUserOrTheLastAdministratorIsRefused) {
     EXPECT_EQ(stored("SELECT count(*) FROM users WHERE UserName = 'clerk2'").toInt(), 1);
 }
 
+TEST_F(ScreensTest, TheUsersScreenRefusesAnEmptyNameAndTakingTheLastAdministratorsRights) {
+    auto& screen = screens.setting();
+    openDialog(screen);
+    // Unticking the user administration right of the only administrator, who is logged in.
+    ASSERT_TRUE(dm->ABSTable_users->locate("id", Value(1)));
+    click(screen, "B_edit");
+    find<QCheckBox>(screen, "JvDBCheckBox10").click();
+    ui.answer(Answer::Yes);
+    click(screen, "B_Save");
+    EXPECT_EQ(ui.texts("warn"), std::vector<std::string>{shell::kCannotRevokeLastAdmin});
+    EXPECT_TRUE(ui.texts("inform").empty()) << "no \"saved\"";
+    EXPECT_EQ(stored("SELECT B_Setting FROM users WHERE id = 1").toInt(), 1);
+    click(screen, "B_cancel");
+
+    ui.clear();
+    click(screen, "B_append");
+    find<QCheckBox>(screen, "JvDBCheckBox8").click();
+    ui.answer(Answer::Yes);
+    click(screen, "B_Save");
+    EXPECT_EQ(ui.texts("warn"), std::vector<std::string>{shell::kEmptyUserName});
+    EXPECT_EQ(stored("SELECT count(*) FROM users").toInt(), 1);
+    click(screen, "B_cancel");
+
+    // With a second administrator, the first may give the right up.
+    addUser("second-admin", {"ADMIN", "B_Setting"});
+    ui.clear();
+    ASSERT_TRUE(dm->ABSTable_users->locate("id", Value(1)));
+    click(screen, "B_edit");
+    find<QCheckBox>(screen, "JvDBCheckBox10").click();
+    ui.answer(Answer::Yes);
+    click(screen, "B_Save");
+    EXPECT_TRUE(ui.texts("warn").empty());
+    EXPECT_EQ(stored("SELECT B_Setting FROM users WHERE id = 1").toInt(), 0);
+    screen.reject();
+}
+
 TEST_F(ScreensTest, TheCompanyButtonAppearsOnADoubleClickAndAsksForTheCode) {
     auto& screen = screens.setting();
     openDialog(screen);

@@ -153,6 +153,8 @@ TF_Setting::TF_Setting(data::DataModule& dm, Interaction& ui, std::function<cons
     setWindowState(Qt::WindowMaximized);
 
     m_usersWatch.watch(dm.ABSTable_users);
+    // A row the users' rules refuse (an empty name, the last administrator's rights) is not posted.
+    installUserRules(dm, ui);
 }
 
 void TF_Setting::showEvent(QShowEvent* e) {
