@@ -68,6 +68,11 @@ Dataset::Dataset(std::string name) : m_name(std::move(name)) {}
 Dataset::~Dataset() {
     if (m_masterSource && m_masterSource->dataset() && m_masterObserver)
         m_masterSource->dataset()->removeObserver(m_masterObserver.get());
+    if (m_masterDataset) {
+        auto& d = m_masterDataset->m_details;
+        d.erase(std::remove(d.begin(), d.end(), this), d.end());
+    }
+    for (Dataset* d : m_details) d->m_masterDataset = nullptr;
 }
 
 FieldDef& Dataset::addLookupField(std::string name, FieldType type, int size, std::vector<std::string> keyFields,
@@ -223,6 +228,7 @@ void Dataset::close() {
 
 void Dataset::refresh() {
     requireActive("refresh");
+    postDetails();
     if (m_state == DatasetState::Edit || m_state == DatasetState::Insert) post();
     invalidateLookupCache();
     doRefresh();
@@ -240,6 +246,7 @@ void Dataset::requireActive(const char* what) const {
 // Moving away from a row that is being edited posts it first, as data-aware record sets do.
 void Dataset::requireBrowse(const char* what) {
     requireActive(what);
+    postDetails();
     if (m_state == DatasetState::Edit || m_state == DatasetState::Insert) post();
 }
 
@@ -579,6 +586,38 @@ void Dataset::post() {
     requireActive("post");
     if (m_state != DatasetState::Edit && m_state != DatasetState::Insert)
         throw DatasetError(m_name + ": Dataset not in edit or insert mode");
+    if (!aroundPost) {
+        doPost();
+        return;
+    }
+    const DatasetState state = m_state;
+    const Row buffer = m_buffer, original = m_original;
+    const auto restriction = m_pendingRestriction;
+    try {
+        aroundPost(*this, [this] { doPost(); });
+    } catch (...) {
+        // What was written is undone by the rule's unit of work: the row is typed again.
+        if (m_state == DatasetState::Browse) {
+            try {
+                invalidateLookupCache();
+                doRefresh();
+            } catch (...) {
+            }
+            m_state = state;
+            m_buffer = buffer;
+            m_original = original;
+            m_pendingRestriction = restriction;
+            m_calcValid = false;
+            notify(DatasetEvent::StateChanged);
+            notify(DatasetEvent::DataChanged);
+        }
+        throw;
+    }
+}
+
+void Dataset::doPost() {
+    if (m_state != DatasetState::Edit && m_state != DatasetState::Insert)
+        throw DatasetError(m_name + ": Dataset not in edit or insert mode");
     notify(DatasetEvent::UpdateRecord);
     if (beforePost) beforePost(*this);
     if (m_state == DatasetState::Insert) doInsert(m_buffer);
@@ -627,6 +666,7 @@ void Dataset::remove() {
 
 void Dataset::setFiltered(bool on) {
     if (m_filtered == on) return;
+    if (active()) postDetails();
     m_filtered = on;
     if (active()) {
         invalidateLookupCache();
@@ -659,6 +699,26 @@ void Dataset::setMasterSource(DataSource* master, std::vector<std::string> maste
     m_detailFields = std::move(detailFields);
     if (!m_masterObserver) m_masterObserver = std::make_unique<MasterObserver>(*this);
     if (m_masterSource && m_masterSource->dataset()) m_masterSource->dataset()->addObserver(m_masterObserver.get());
+    if (m_masterDataset) {
+        auto& d = m_masterDataset->m_details;
+        d.erase(std::remove(d.begin(), d.end(), this), d.end());
+    }
+    m_masterDataset = m_masterSource ? m_masterSource->dataset() : nullptr;
+    if (m_masterDataset) m_masterDataset->m_details.push_back(this);
+}
+
+void Dataset::postDetails() {
+    // Copied: posting may run rules that change the links.
+    const auto details = m_details;
+    for (Dataset* d : details) {
+        if (std::find(m_details.begin(), m_details.end(), d) == m_details.end()) continue;
+        if (!d->active() || !d->m_masterSource || d->m_masterSource->dataset() != this) continue;
+        if (d->m_state != DatasetState::Edit && d->m_state != DatasetState::Insert) continue;
+        // A row begun under a master row not stored yet has no key to belong to.
+        const bool keyed = std::none_of(d->m_pendingRestriction.begin(), d->m_pendingRestriction.end(),
+                                        [](const auto& r) { return r.second.isNull(); });
+        if (keyed) d->post();
+    }
 }
 
 bool Dataset::masterActive() const {

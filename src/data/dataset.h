@@ -136,6 +136,11 @@ public:
     Handler onNewRecord, beforePost, afterPost, beforeDelete, afterDelete, afterScroll, onCalcFields, afterOpen,
         beforeEdit, beforeInsert, afterCancel;
     std::function<bool(Dataset&)> onFilterRecord;
+    // Wraps every post of this dataset, whichever path asks for it (an operation, a grid
+    // leaving its row, a navigator, the master moving): the rule runs `post` inside its unit
+    // of work, so that a row and what its after-post rules write land together. When `post`
+    // fails inside it, the row is being typed again as it was and the rows are read anew.
+    std::function<void(Dataset&, const std::function<void()>& post)> aroundPost;
     void setFiltered(bool on);
     bool filtered() const { return m_filtered; }
 
@@ -203,6 +208,9 @@ private:
     void scrolled();
     void computeCalcFields() const;
     void masterChanged();
+    void doPost();
+    // A detail row being typed is posted before its master moves away from its row.
+    void postDetails();
     const Row* activeRow() const;
     std::string lookupKey(const std::vector<int>& cols, const std::vector<Value>& vals, std::string_view res) const;
 
@@ -230,6 +238,8 @@ private:
     std::vector<std::string> m_masterFields;
     std::vector<std::string> m_detailFields;
     std::unique_ptr<MasterObserver> m_masterObserver;
+    Dataset* m_masterDataset = nullptr;  // the dataset this one is registered with as a detail
+    std::vector<Dataset*> m_details;      // datasets restricted to this one's current row
     std::vector<std::pair<int, Value>> m_pendingRestriction; // the master row an edit or insert began under
     std::vector<DatasetObserver*> m_observers;
     std::unordered_map<std::string, std::optional<Value>> m_lookupCache;

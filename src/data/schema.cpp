@@ -30,8 +30,11 @@ std::vector<ColumnDef> returnHeader() {
     return {A("id"), I("ID_Master"), I("idDisplay"), D("dateTran"), Tm("TimeTran"), I("StNo"),
             T("NameSt", 45), T("notes", 85), B("ok"), I("user_id"), M("Tot"), T("no_doc", 20)};
 }
+// Every line keeps the pieces per box it was entered with (`CAP`); lines stored before it was
+// kept have none and count with their item's.
 std::vector<ColumnDef> returnLines() {
-    return {A("id"), I("id_m"), T("items", 35), R("Qty"), M("Price"), M("Amount"), I("id_item"), I("ID_uNIT")};
+    return {A("id"), I("id_m"), T("items", 35), R("Qty"), M("Price"), M("Amount"), I("id_item"), I("ID_uNIT"),
+            R("CAP")};
 }
 std::vector<ColumnDef> voucher(bool withOk) {
     std::vector<ColumnDef> c = {A("id"), I("no_st"), M("value1"), T("notes", 100), B("flag"),
@@ -46,8 +49,8 @@ std::vector<IndexDef> headerIndexes(const char* masterField) {
             X({"idDisplay", "StNo", "Tot"}), X({"StNo", "idDisplay", "dateTran", "Tot"})};
 }
 std::vector<IndexDef> lineIndexes() {
-    // Movement sums read (id_item, unit, quantity) straight from the index.
-    return {U({"id_m", "id"}), X({"id_item", "ID_uNIT", "Qty"})};
+    // Movement sums read (id_item, unit, quantity, pieces per box) straight from the index.
+    return {U({"id_m", "id"}), X({"id_item", "ID_uNIT", "Qty", "CAP"})};
 }
 
 std::vector<TableDef> buildTables() {
@@ -113,7 +116,7 @@ std::vector<TableDef> buildTables() {
                  headerIndexes("id_master")});
     t.push_back({"d_z",
                  {A("id"), I("id_m"), T("items", 35), R("Qty"), M("Price"), M("Amount"), I("id_item"), I("ID_uNIT"),
-                  I("CustID"), I("id_lab"), D("Date_Delivered"), T("notes", 50)},
+                  I("CustID"), I("id_lab"), D("Date_Delivered"), T("notes", 50), R("CAP")},
                  lineIndexes()});
     t.push_back({"d_z_details_db", {A("id"), I("id_m"), I("id_d_z"), T("notes", 65)}, {U({"id_m", "id_d_z", "id"})}});
     t.push_back({"Looksys1",
@@ -122,7 +125,8 @@ std::vector<TableDef> buildTables() {
                   T("No_Doc121", 20)},
                  headerIndexes("ID_Master")});
     t.push_back({"d_z1",
-                 {A("id"), I("id_m"), T("items", 35), R("Qty"), M("Price"), M("Amount"), I("id_item"), I("ID_uNIT")},
+                 {A("id"), I("id_m"), T("items", 35), R("Qty"), M("Price"), M("Amount"), I("id_item"), I("ID_uNIT"),
+                  R("CAP")},
                  lineIndexes()});
     t.push_back({"Looksys2", returnHeader(), headerIndexes("ID_Master")});
     t.push_back({"d_z2", returnLines(), lineIndexes()});
@@ -235,7 +239,29 @@ std::vector<std::string> missingIndexes(Connection& c) {
     return out;
 }
 
+std::vector<std::string> addMissingColumns(Connection& c) {
+    std::vector<std::string> added;
+    for (const auto& t : schemaTables()) {
+        if (!c.tableExists(t.name)) continue;
+        const auto present = c.columns(t.name);
+        for (const auto& col : t.columns) {
+            if (std::any_of(present.begin(), present.end(), [&](const ColumnInfo& p) { return iequals(p.name, col.name); }))
+                continue;
+            c.execute("ALTER TABLE " + Connection::quote(t.name) + " ADD COLUMN " + Connection::quote(col.name) + " " +
+                      sqlTypeName(col.type, col.size));
+            added.push_back(t.name + "." + col.name);
+        }
+    }
+    return added;
+}
+
 int addMissingIndexes(Connection& c, const std::function<void(int, int)>& progress) {
+    // Columns first: a file from an earlier version is read with every column of this one.
+    {
+        Transaction tx(c);
+        addMissingColumns(c);
+        tx.commit();
+    }
     const std::vector<std::string> missing = missingIndexes(c);
     int done = 0;
     if (!missing.empty() && progress) progress(0, static_cast<int>(missing.size()));

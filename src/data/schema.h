@@ -42,6 +42,10 @@ const TableDef* findTable(std::string_view name);
 // Creates every table and index in an empty database (one transaction).
 void createSchema(Connection& c);
 
+// Adds the nullable columns a database made by an earlier version lacks (the lines' `CAP`);
+// returns them as "table.column". addMissingIndexes() adds them first.
+std::vector<std::string> addMissingColumns(Connection& c);
+
 // The speed indexes that a database made by an earlier version lacks (names as created).
 std::vector<std::string> missingIndexes(Connection& c);
 // Creates them, one transaction each, telling `progress` (done, total) before and after each; returns

@@ -2,6 +2,7 @@
 
 #include "accounts/account_rules.h"
 
+#include "common/limits.h"
 #include "common/text.h"
 #include "shell/codes.h"
 #include "stock/item_codes.h"
@@ -117,22 +118,51 @@ void Sales::installRules() {
         }
         m_deletingInvoice = was;
     };
+    // Posted means locked: the header's fields, `ok` included, change no more; the payment
+    // method popup and the deletion with the supervisor code are the only ways through.
+    h.beforeEdit = [this](Dataset& d) {
+        if (!m_unlocked && d.flag("ok")) {
+            m_ui.inform(kPostedMessage);
+            throw data::AbortOperation();
+        }
+    };
+    h.beforePost = [this](Dataset& d) {
+        const bool wasPosted = d.state() == DatasetState::Edit && storedPosted(d.value("id"));
+        if (wasPosted && !m_unlocked) {
+            m_ui.inform(kPostedMessage);
+            throw data::AbortOperation();
+        }
+        if (!m_posting && d.flag("ok") != wasPosted) {
+            m_ui.inform(wasPosted ? kPostedMessage : kPostThroughButton);
+            throw data::AbortOperation();
+        }
+    };
     const auto lock = [this](Dataset&) {
         if (!m_deletingInvoice && refuseIfPosted()) throw data::AbortOperation();
     };
-    l.beforeInsert = lock;
+    l.beforeInsert = [this, lock](Dataset& d) {
+        if (refuseWithoutInvoice()) throw data::AbortOperation();
+        lock(d);
+    };
+    l.onNewRecord = [this](Dataset&) { m_priced.reset(); };
     l.beforeEdit = lock;
     l.beforeDelete = lock;
     l.beforePost = [this](Dataset& d) {
         if (refuseIfPosted()) throw data::AbortOperation();
+        checkLine(d);
         d.setValue("Amount", Value(d.amount("Price") * d.amount("Qty")));
     };
     l.afterPost = [this](Dataset& d) {
+        m_priced.reset();
         const Value id = d.value("id");
         refreshTotal();
         // Saving the header reads the lines again from the first; stay on the posted one.
         if (!id.isNull()) d.locate("id", id);
     };
+    l.afterCancel = [this](Dataset&) { m_priced.reset(); };
+    // Whichever path posts a line (an operation, the grid leaving its row, a navigator, the
+    // invoice moving), the line and the total it rewrites are one unit of work.
+    l.aroundPost = [this](Dataset&, const std::function<void()>& post) { atomically(post); };
     m_watch = std::make_unique<HeaderWatch>(*this);
     h.addObserver(m_watch.get());
 }
@@ -143,7 +173,10 @@ void Sales::removeRules() {
     h.onNewRecord = nullptr;
     h.onCalcFields = nullptr;
     h.beforeDelete = nullptr;
+    h.beforeEdit = h.beforePost = nullptr;
     l.beforeInsert = l.beforeEdit = l.beforeDelete = l.beforePost = l.afterPost = nullptr;
+    l.onNewRecord = l.afterCancel = nullptr;
+    l.aroundPost = nullptr;
     h.removeObserver(m_watch.get());
 }
 
@@ -154,13 +187,104 @@ bool Sales::posted() const {
 
 bool Sales::autoEditAllowed() const {
     const auto& h = m_dm.ABSTable1_Looksys;
-    return h->active() && h->text("dateTran") == m_clock.today();
+    return h->active() && !h->flag("ok") && h->text("dateTran") == m_clock.today();
 }
 
 bool Sales::refuseIfPosted() {
     if (!posted()) return false;
     m_ui.inform(kPostedMessage);
     return true;
+}
+
+bool Sales::refuseWithoutInvoice() {
+    const auto& h = header();
+    if (h.active() && (editing(h) || !h.isEmpty())) return false;
+    m_ui.inform(kNoInvoice);
+    return true;
+}
+
+bool Sales::refuseQuantity(double qty) {
+    const std::string problem = common::numberProblem(common::NumberKind::Quantity, qty);
+    if (problem.empty()) return false;
+    m_ui.warn(problem);
+    return true;
+}
+
+bool Sales::storedPosted(const Value& id) {
+    if (id.isNull()) return false;
+    return data::queryScalar(m_dm.connection(), "SELECT ok FROM Looksys WHERE id = :id", {{"id", id}}).toBool();
+}
+
+bool Sales::isCustomer(const Value& account) {
+    if (account.isNull()) return false;
+    return data::queryScalar(m_dm.connection(), "SELECT type_class FROM STUDENT WHERE no_st = :n",
+                             {{"n", account}})
+               .toInt() == accounts::kCustomersType;
+}
+
+bool Sales::priceFromItem(Dataset& l, const Value& itemId, int unit) {
+    auto st = m_dm.connection().prepare("SELECT ID, ITEM, PRICE_ONE, PRICE_BOX, Rate, UNIT_ONE, UNIT_BOX, CAP "
+                                        "FROM ITEMS WHERE ID = :id");
+    st->bind("id", itemId);
+    if (!st->step()) return false;
+    const std::int64_t type = header().integer("id_master");
+    l.setValue("id_item", st->column(0));
+    l.setValue("items", st->column(1));
+    if (unit == 1) {
+        l.setValue("Price", st->column(3));
+        l.setValue("ID_uNIT", st->column(6));
+    } else {
+        l.setValue("Price", type == 2 ? st->column(4) : st->column(2));
+        l.setValue("ID_uNIT", st->column(5));
+    }
+    l.setValue("CAP", st->column(7));
+    m_priced = std::make_pair(l.value("id_item"), l.value("ID_uNIT"));
+    return true;
+}
+
+// What every line must be before it is stored, whichever path posts it.
+void Sales::checkLine(Dataset& l) {
+    if (l.isNull("id_m")) {
+        m_ui.inform(kNoInvoice);
+        throw data::AbortOperation();
+    }
+    if (l.isNull("id_item")) {
+        m_ui.warn(kNoItemChosen);
+        throw data::AbortOperation();
+    }
+    // A line whose item or unit was changed in the grid is priced again from its item.
+    std::optional<std::pair<Value, Value>> was = m_priced;
+    if (l.state() == DatasetState::Edit) {
+        auto st = m_dm.connection().prepare("SELECT id_item, ID_uNIT FROM d_z WHERE id = :id");
+        st->bind("id", l.value("id"));
+        if (st->step()) was = std::make_pair(st->column(0), st->column(1));
+    }
+    const Value item = l.value("id_item"), unit = l.value("ID_uNIT");
+    const bool same = was && was->first == item && was->second == unit;
+    // A new line typed in the grid keeps a price typed with it.
+    const bool typedPrice = !was && !l.isNull("Price");
+    if (!same && !typedPrice) {
+        auto st = m_dm.connection().prepare("SELECT UNIT_ONE, UNIT_BOX FROM ITEMS WHERE ID = :id");
+        st->bind("id", item);
+        const bool found = st->step();
+        const Value one = found ? st->column(0) : Value(), box = found ? st->column(1) : Value();
+        const bool boxUnit = !unit.isNull() && !box.isNull() && unit == box && !(one == box);
+        if (!found || !priceFromItem(l, item, boxUnit ? 1 : 0)) {
+            m_ui.warn(kNoItemChosen);
+            throw data::AbortOperation();
+        }
+    }
+    if (l.isNull("Qty")) {
+        m_ui.warn(kBadQuantity);
+        throw data::AbortOperation();
+    }
+    std::string problem = common::numberProblem(common::NumberKind::Quantity, l.amount("Qty"));
+    if (problem.empty() && !l.isNull("Price"))
+        problem = common::numberProblem(common::NumberKind::Amount, l.amount("Price"));
+    if (!problem.empty()) {
+        m_ui.warn(problem);
+        throw data::AbortOperation();
+    }
 }
 
 void Sales::atomically(const std::function<void()>& f) {
@@ -246,7 +370,10 @@ bool Sales::create() {
     h.append();
     try {
         if (pay.toInt() == 4) {
-            chooseCustomerFromList();
+            if (!chooseCustomerFromList()) {
+                h.cancel();
+                return false;
+            }
         } else {
             // The account the search last stood on; none before any search has run.
             auto& find = *m_dm.ABSQuery_find;
@@ -276,7 +403,8 @@ bool Sales::create() {
     return true;
 }
 
-void Sales::chooseCustomerFromList() {
+bool Sales::chooseCustomerFromList() {
+    if (refuseIfPosted()) return false;
     auto& list = customerList();
     if (auto* types = m_dm.dataset("ABSQuery_List_AccMain")) {
         types->close();
@@ -284,16 +412,21 @@ void Sales::chooseCustomerFromList() {
     }
     list.close();
     list.open();
-    m_ui.showModal("F_ListCustomer"); // whatever row the list stands on is taken
+    if (m_ui.showModal("F_ListCustomer") != Answer::Ok) return false;
+    if (list.isEmpty() || !isCustomer(list.value("no_st"))) {
+        m_ui.warn(kNotCustomer);
+        return false;
+    }
     auto& h = header();
     h.edit();
-    const bool any = !list.isEmpty();
-    h.setValue("StNo", any ? list.value("no_st") : Value());
-    h.setValue("NameSt", any ? list.value("name_st") : Value());
-    h.setValue("codebody", any ? list.value("mobile_st") : Value());
+    h.setValue("StNo", list.value("no_st"));
+    h.setValue("NameSt", list.value("name_st"));
+    h.setValue("codebody", list.value("mobile_st"));
+    return true;
 }
 
 void Sales::chooseAccountByName() {
+    if (refuseIfPosted()) return;
     if (m_ui.showModal("F_SearchByNameAcc") != Answer::Ok) return;
     auto& h = header();
     h.edit();
@@ -304,10 +437,13 @@ void Sales::chooseAccountByName() {
 }
 
 void Sales::edit() {
+    if (refuseIfPosted()) return;
     header().edit();
 }
 
 void Sales::save() {
+    // A posted invoice has nothing to save: its lines and total are final.
+    if (!editing(header()) && refuseIfPosted()) return;
     atomically([&] {
         if (editing(lines())) lines().post();
         refreshTotal();
@@ -320,13 +456,20 @@ bool Sales::post() {
         m_ui.inform(kPostedMessage);
         return false;
     }
-    atomically([&] {
-        if (editing(lines())) lines().post();
-        auto& h = header();
-        h.edit();
-        h.setValue("ok", Value(true));
-        h.post();
-    });
+    m_posting = true;
+    try {
+        atomically([&] {
+            if (editing(lines())) lines().post();
+            auto& h = header();
+            h.edit();
+            h.setValue("ok", Value(true));
+            h.post();
+        });
+    } catch (...) {
+        m_posting = false;
+        throw;
+    }
+    m_posting = false;
     return true;
 }
 
@@ -339,13 +482,21 @@ void Sales::changePayType() {
 
 void Sales::changePayTypeAndSave() {
     m_ui.showModal("F_type_pay");
-    atomically([&] {
-        if (editing(lines())) lines().post();
-        auto& h = header();
-        h.edit();
-        h.setValue("idDisplay", m_dm.Type_Pay->value("id"));
-        h.post();
-    });
+    // The one change a posted invoice takes.
+    m_unlocked = true;
+    try {
+        atomically([&] {
+            if (editing(lines())) lines().post();
+            auto& h = header();
+            h.edit();
+            h.setValue("idDisplay", m_dm.Type_Pay->value("id"));
+            h.post();
+        });
+    } catch (...) {
+        m_unlocked = false;
+        throw;
+    }
+    m_unlocked = false;
 }
 
 void Sales::invoiceTypeChosen() {
@@ -354,6 +505,7 @@ void Sales::invoiceTypeChosen() {
 }
 
 void Sales::setInvoiceType(std::int64_t type) {
+    if (refuseIfPosted()) return;
     atomically([&] {
         if (editing(lines())) lines().post();
         header().edit();
@@ -374,6 +526,7 @@ bool Sales::deleteInvoice() {
     atomically([&] {
         if (lines().state() == DatasetState::Insert || lines().state() == DatasetState::Edit)
             lines().cancel();
+        if (editing(h)) h.cancel();
         h.remove();
     });
     if (m_sum->active()) m_sum->refresh();
@@ -381,6 +534,7 @@ bool Sales::deleteInvoice() {
 }
 
 void Sales::setNextReading(int step) {
+    if (refuseIfPosted()) return;
     auto& h = header();
     const std::string current = h.text("notes");
     long long n = 0;
@@ -394,6 +548,7 @@ void Sales::setNextReading(int step) {
 }
 
 void Sales::chooseCarModel() {
+    if (refuseIfPosted()) return;
     if (m_ui.showModal("F_CarInformation") != Answer::Ok) return;
     header().edit();
     header().setValue("idCar", m_dm.cAR->value("id"));
@@ -407,7 +562,7 @@ void Sales::enterLines() {
 
 void Sales::beginLine() {
     enterLines();
-    if (editing(lines())) atomically([&] { lines().post(); });
+    if (editing(lines())) lines().post();
     lines().append();
 }
 
@@ -420,28 +575,36 @@ bool Sales::scan(const std::string& typed, double qty, bool piecePrice) {
         m_ui.inform(kUnknownCode);
         return false;
     }
-    if (refuseIfPosted()) return false;
+    if (refuseWithoutInvoice() || refuseIfPosted() || refuseQuantity(qty)) return false;
     // The item as stored; the found-item box shows it by its own code, which an extra
     // barcode is not.
     auto st = m_dm.connection().prepare("SELECT ID, ITEM, ID_ITEM, PRICE_ONE, PRICE_BOX, UNIT_ONE, "
-                                        "UNIT_BOX FROM ITEMS WHERE ID = :id");
+                                        "UNIT_BOX, CAP FROM ITEMS WHERE ID = :id");
     st->bind("id", Value(static_cast<long long>(*id)));
     if (!st->step()) return false;
     found.setParam("id121", st->column(2));
     found.open();
     beginLine();
     auto& l = lines();
-    l.setValue("id_item", st->column(0));
-    l.setValue("items", st->column(1));
-    l.setValue("Qty", Value(qty));
-    if (piecePrice) {
-        l.setValue("Price", st->column(3));
-        l.setValue("ID_uNIT", st->column(5));
-    } else {
-        l.setValue("ID_uNIT", st->column(6));
-        l.setValue("Price", st->column(4));
+    try {
+        l.setValue("id_item", st->column(0));
+        l.setValue("items", st->column(1));
+        l.setValue("Qty", Value(qty));
+        if (piecePrice) {
+            l.setValue("Price", st->column(3));
+            l.setValue("ID_uNIT", st->column(5));
+        } else {
+            l.setValue("ID_uNIT", st->column(6));
+            l.setValue("Price", st->column(4));
+        }
+        l.setValue("CAP", st->column(7));
+        m_priced = std::make_pair(l.value("id_item"), l.value("ID_uNIT"));
+        l.post();
+    } catch (...) {
+        // The scanned line was never the user's typing: it does not stay behind pending.
+        l.cancel();
+        throw;
     }
-    atomically([&] { l.post(); });
     return true;
 }
 
@@ -453,21 +616,26 @@ double piecePrice(const Dataset& item, std::int64_t type) {
 } // namespace
 
 bool Sales::addNewItem() {
-    if (refuseIfPosted()) return false;
+    if (refuseWithoutInvoice() || refuseIfPosted()) return false;
     if (m_ui.showModal("F_QUERY_FIND_ITEM") != Answer::Ok) return false;
+    auto& item = *m_dm.ABSQuery_FIND_ITEM_byname;
+    if (!item.active() || item.isEmpty() || item.isNull("ID")) {
+        m_ui.warn(kNoItemChosen);
+        return false;
+    }
     const auto text = m_ui.askText("F_QTY", false);
     if (!text) return false;
-    auto& item = *m_dm.ABSQuery_FIND_ITEM_byname;
     enterLines();
     auto& l = lines();
     if (!editing(l)) l.append();
     l.setValue("id_item", item.value("ID"));
     const Quantity q = parseQuantity(*text);
-    if (!q.ok) {
+    if (!q.ok || !q.value) {
         m_ui.warn(kBadQuantity);
         return false; // the line stays pending for the user to correct or cancel
     }
-    l.setValue("Qty", q.value ? Value(*q.value) : Value());
+    if (refuseQuantity(*q.value)) return false;
+    l.setValue("Qty", Value(*q.value));
     const std::int64_t type = header().integer("id_master");
     switch (m_unitChoice()) {
     case 0:
@@ -482,28 +650,35 @@ bool Sales::addNewItem() {
         break;
     }
     l.setValue("items", item.value("ITEM"));
-    atomically([&] { l.post(); });
+    l.setValue("CAP", item.value("CAP"));
+    m_priced = std::make_pair(l.value("id_item"), l.value("ID_uNIT"));
+    l.post();
     return true;
 }
 
 int Sales::gridEditButton(int column) {
     auto& l = lines();
     if (column == kItemColumn && m_ui.showModal("F_QUERY_FIND_ITEM") == Answer::Ok) {
+        auto& item = *m_dm.ABSQuery_FIND_ITEM_byname;
+        if (!item.active() || item.isEmpty() || item.isNull("ID")) {
+            m_ui.warn(kNoItemChosen);
+            return column;
+        }
         const auto text = m_ui.askText("F_QTY", false);
         if (!text) return column;
-        if (refuseIfPosted()) return column;
-        auto& item = *m_dm.ABSQuery_FIND_ITEM_byname;
+        if (refuseWithoutInvoice() || refuseIfPosted()) return column;
         if (!editing(l)) {
             enterLines();
             l.append();
         }
         l.setValue("id_item", item.value("ID"));
         const Quantity q = parseQuantity(*text);
-        if (!q.ok) {
+        if (!q.ok || !q.value) {
             m_ui.warn(kBadQuantity);
             return column;
         }
-        l.setValue("Qty", q.value ? Value(*q.value) : Value());
+        if (refuseQuantity(*q.value)) return column;
+        l.setValue("Qty", Value(*q.value));
         const std::int64_t type = header().integer("id_master");
         switch (m_unitChoice()) {
         case 0:
@@ -521,8 +696,13 @@ int Sales::gridEditButton(int column) {
             break;
         }
         l.setValue("items", item.value("ITEM"));
+        l.setValue("CAP", item.value("CAP"));
+        m_priced = std::make_pair(l.value("id_item"), l.value("ID_uNIT"));
         column = kPriceColumn;
     }
+    if ((column == kLabColumn || column == kDeliveredColumn) &&
+        (refuseWithoutInvoice() || refuseIfPosted()))
+        return column;
     if (column == kLabColumn) {
         l.edit();
         m_ui.showModal("F_lab");
@@ -551,7 +731,7 @@ bool Sales::deleteLine() {
 
 bool Sales::postLine() {
     if (!editing(lines())) return false;
-    atomically([&] { lines().post(); });
+    lines().post();
     return true;
 }
 

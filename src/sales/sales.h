@@ -19,6 +19,13 @@ inline constexpr const char* kDeleteInvoiceQuestion = "هل تريد حذف ال
 inline constexpr const char* kCustomerLabel = "اسم الزبون ";
 inline constexpr const char* kDeleteLineQuestion = "هل تريد حذف الصنف من الفاتورة ؟";
 inline constexpr const char* kBadQuantity = "عفواً الكمية المدخلة ليست رقماً";
+inline constexpr const char* kNoInvoice =
+    "عفواً لا توجد فاتورة، اضف فاتورة اولاً / there is no invoice: add one first";
+inline constexpr const char* kNoItemChosen = "عفواً لم يتم اختيار صنف / no item was chosen";
+inline constexpr const char* kPostThroughButton =
+    "عفواً الترحيل يتم بزر الترحيل فقط / an invoice is posted only by its post button";
+inline constexpr const char* kNotCustomer =
+    "عفواً البيع الآجل لحساب زبون فقط / a sale on account is charged to a customer's account only";
 
 // The customer list's own query; the list screen may have added it to the module already.
 inline constexpr const char* kCustomerListQuery = "ABSQuery_List_Cust";
@@ -71,7 +78,9 @@ public:
 
     // --- the document ---
     bool create();                 // invoice type, payment method, customer, first item
-    void chooseCustomerFromList(); // the customer list's current customer onto the header
+    // The customer list's current customer onto the header; false (nothing changed) on
+    // Cancel, on a posted invoice or when the chosen account is not a customer.
+    bool chooseCustomerFromList();
     void chooseAccountByName();    // the account search's choice, unless an account is set
     void edit();
     void save();
@@ -109,6 +118,15 @@ private:
     void removeRules();
     void refreshTotal(); // sum read again, header Tot rewritten and posted
     bool refuseIfPosted();
+    bool refuseWithoutInvoice();
+    bool refuseQuantity(double qty);
+    bool storedPosted(const data::Value& id);
+    // The chosen account is a customer (an account of the customers' type).
+    bool isCustomer(const data::Value& account);
+    // Price, unit, name and pieces per box of the line from its item, as the grid's edit
+    // button prices them (`unit` 0 piece, 1 box); false when there is no such item.
+    bool priceFromItem(data::Dataset& l, const data::Value& item, int unit);
+    void checkLine(data::Dataset& l);
     void beginLine(); // a pending header posted, then a new line unless one is pending
     void resync();
     data::QueryDataset& customerList();
@@ -124,6 +142,12 @@ private:
     std::function<void(const std::string&)> m_statementRefresh;
     std::unique_ptr<HeaderWatch> m_watch;
     bool m_deletingInvoice = false;
+    // Writes to a posted header that the lock lets through: the payment-method popup.
+    bool m_unlocked = false;
+    bool m_posting = false; // post() sets ok
+    // The item and unit an operation priced the pending line with; a line whose item or
+    // unit differ from them (or from its stored ones) is priced again when posted.
+    std::optional<std::pair<data::Value, data::Value>> m_priced;
 };
 
 } // namespace zumraqa::sales

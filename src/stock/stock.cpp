@@ -49,11 +49,14 @@ std::optional<double> boxQtyOf(double balance, std::optional<double> cap) {
 
 std::string movementSql(const std::string& table, const std::string& id, const std::string& unitOne,
                         const std::string& unitBox, const std::string& cap) {
-    // One pass over the item's entries of the index on (id_item, ID_uNIT, Qty), reading no
-    // line row: a box line counts CAP pieces. An item whose two units are the same cannot
-    // tell boxes from pieces and counts pieces.
-    return "(SELECT SUM(CASE WHEN L.ID_uNIT = " + unitBox + " AND " + cap + " > 0 AND " + unitBox + " IS NOT " +
-           unitOne + " THEN L.Qty * " + cap + " ELSE L.Qty END) FROM " + table + " L WHERE L.id_item = " + id + ")";
+    // One pass over the item's entries of the index on (id_item, ID_uNIT, Qty, CAP), reading no
+    // line row: a box line counts the pieces per box it was entered with (a line stored before
+    // lines kept them, its item's). An item whose two units are the same cannot tell boxes
+    // from pieces and counts pieces.
+    const std::string lineCap = "COALESCE(L.CAP, " + cap + ")";
+    return "(SELECT SUM(CASE WHEN L.ID_uNIT = " + unitBox + " AND " + lineCap + " > 0 AND " + unitBox +
+           " IS NOT " + unitOne + " THEN L.Qty * " + lineCap + " ELSE L.Qty END) FROM " + table +
+           " L WHERE L.id_item = " + id + ")";
 }
 
 MovementReader::MovementReader(data::Connection& c) : m_conn(c) {}

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "data/schema.h"
 #include "shell/database_setup.h"
+
+#include <algorithm>
+#include <functional>
 #include "support/test_support.h"
 
 using namespace zumraqa;
@@ -151,8 +155,8 @@ namespace zumraqa {
 namespace {
 
 // A line being typed survives its invoice saving its own row; moving to another invoice
-// drops it, as before.
-TEST(DataModule, PendingLineSurvivesItsInvoicePostingAndGoesWithAnotherInvoice) {
+// posts it to the invoice it was typed on first.
+TEST(DataModule, PendingLineSurvivesItsInvoicePostingAndIsPostedWhenTheInvoiceMoves) {
     test::TestDatabase db;
     std::int64_t first, second;
     {
@@ -181,6 +185,105 @@ TEST(DataModule, PendingLineSurvivesItsInvoicePostingAndGoesWithAnotherInvoice) 
     ASSERT_TRUE(h.locate("id", data::Value(second)));
     EXPECT_EQ(lines.state(), data::DatasetState::Browse);
     EXPECT_EQ(lines.recordCount(), 0);
+    EXPECT_EQ(data::queryScalar(dm->connection(), "SELECT count(*) FROM d_z WHERE id_m = :m AND Qty = 5",
+                                {{"m", data::Value(first)}})
+                  .toInt(),
+              1);
+}
+
+} // namespace
+} // namespace zumraqa
+
+namespace zumraqa {
+namespace {
+
+// A dependant typed for one account is stored under it when the account list moves on,
+// whichever way it moves; a row that cannot be stored keeps the account where it is.
+TEST(DataModule, DependantBeingTypedIsPostedWhenItsAccountMoves) {
+    test::TestDatabase db;
+    std::int64_t first, second;
+    {
+        auto c = db.connect();
+        first = test::addAccount(*c, "الأول", 8);
+        second = test::addAccount(*c, "الثاني", 8);
+    }
+    auto dm = db.dataModule();
+    auto& accounts = *dm->ABSTable_Accounts;
+    auto& child = *dm->Child;
+    if (!accounts.active()) accounts.open();
+    if (!child.active()) child.open();
+    const auto count = [&](std::int64_t account) {
+        return data::queryScalar(dm->connection(), "SELECT count(*) FROM Child WHERE id_M = :a",
+                                 {{"a", data::Value(account)}})
+            .toInt();
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> moves = {
+        {"locate", [&] { accounts.locate("no_st", data::Value(second)); }},
+        {"next", [&] { accounts.next(); }},
+        {"last", [&] { accounts.last(); }},
+        {"refresh", [&] { accounts.refresh(); }},
+    };
+    int typed = 0;
+    for (auto& [name, move] : moves) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(accounts.locate("no_st", data::Value(first)));
+        child.append();
+        move();
+        ++typed;
+        EXPECT_EQ(child.state(), data::DatasetState::Browse);
+        EXPECT_EQ(count(first), typed);
+    }
+    EXPECT_EQ(count(second), 0);
+
+    // A dependant that the engine refuses stays being typed, and the account stays.
+    dm->connection().execute("CREATE TRIGGER no_child BEFORE INSERT ON Child BEGIN SELECT RAISE(ABORT, 'no'); END");
+    ASSERT_TRUE(accounts.locate("no_st", data::Value(first)));
+    child.append();
+    EXPECT_ANY_THROW(accounts.next());
+    EXPECT_EQ(child.state(), data::DatasetState::Insert);
+    EXPECT_EQ(accounts.integer("no_st"), first);
+}
+
+} // namespace
+} // namespace zumraqa
+
+namespace zumraqa {
+namespace {
+
+// A file made before lines kept their box size gets the column when opened, and its lines
+// open and read as before (an empty box size).
+TEST(DataModule, LinesOfAnEarlierFileGetTheirBoxSizeColumnOnOpen) {
+    test::TestDatabase db;
+    {
+        auto c = db.connect();
+        for (const char* t : {"d_z", "d_z1", "d_z2", "d_z3"}) {
+            const std::string table = t;
+            const std::string extra = table == "d_z" ? ", CustID INTEGER, id_lab INTEGER, Date_Delivered DATE, "
+                                                       "notes VARCHAR(50)"
+                                                     : "";
+            c->execute("DROP TABLE " + table);
+            c->execute("CREATE TABLE " + table +
+                       " (id INTEGER PRIMARY KEY AUTOINCREMENT, id_m INTEGER, items VARCHAR(35), Qty REAL, "
+                       "Price REAL, Amount REAL, id_item INTEGER, ID_uNIT INTEGER" + extra + ")");
+        }
+        const auto invoice = test::addSale(*c, 0, "2026-12-01", 1, 0);
+        test::exec(*c, "INSERT INTO d_z (id_m, id_item, Qty) VALUES (:m, 1, 2)", {{"m", data::Value(invoice)}});
+    }
+    auto c = db.connect();
+    EXPECT_GT(data::addMissingIndexes(*c), 0) << "what opening a file runs";
+    const auto names = [&](const char* table) {
+        std::vector<std::string> out;
+        for (auto& col : c->columns(table)) out.push_back(col.name);
+        return out;
+    };
+    for (const char* t : {"d_z", "d_z1", "d_z2", "d_z3"}) {
+        const auto cols = names(t);
+        EXPECT_NE(std::find(cols.begin(), cols.end(), "CAP"), cols.end()) << t;
+    }
+    EXPECT_TRUE(data::addMissingColumns(*c).empty()) << "once only";
+    auto dm = db.dataModule();
+    ASSERT_EQ(dm->ABSTable2_d_z->recordCount(), 1);
+    EXPECT_TRUE(dm->ABSTable2_d_z->isNull("CAP"));
 }
 
 } // namespace

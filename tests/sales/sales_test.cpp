@@ -1,6 +1,9 @@
 #include "data/errors.h"
 #include "sales/sales.h"
 #include "sales_fixture.h"
+#include "stock/stock.h"
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -38,16 +41,41 @@ TEST_F(SalesFixture, CreationWithEachPaymentMethodAndItsDefaults) {
     EXPECT_EQ(header().integer("idDisplay"), 1);
     EXPECT_EQ(stored("SELECT count(*) FROM Looksys WHERE id = :id", first).toInt(), 1);
 
-    // On account: the customer list's current row is taken even when the list is cancelled.
+    // On account: the customer the list stands on when it answers OK.
     ui.onModal("F_ListCustomer", [&] {
         auto& list = *dm->dataset(sales::kCustomerListQuery);
         list.locate("no_st", Value(static_cast<long long>(cust)));
-        return Answer::Cancel;
+        return Answer::Ok;
     });
-    newInvoice(4);
+    const auto onAccount = newInvoice(4);
     EXPECT_EQ(header().integer("StNo"), cust);
     EXPECT_EQ(header().text("NameSt"), "زبون الحساب");
     EXPECT_EQ(header().integer("idDisplay"), 4);
+
+    // Cancel in the customer list stops the creation, as in the other pickers; an account
+    // that is not a customer (a supplier) is refused.
+    const auto supplier = test::addAccount(c(), "مورد", 9);
+    const auto made = stored("SELECT count(*) FROM Looksys").toInt();
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancel" : "supplier");
+        ui.onModal("F_ListCustomer", [&, cancel] {
+            auto& list = *dynamic_cast<data::QueryDataset*>(dm->dataset(sales::kCustomerListQuery));
+            list.close();
+            list.setParam("id121", Value(9));
+            list.open();
+            list.locate("no_st", Value(static_cast<long long>(supplier)));
+            return cancel ? Answer::Cancel : Answer::Ok;
+        });
+        ui.onModal("F_type_pay", [this] {
+            dm->Type_Pay->locate("id", Value(4));
+            return Answer::Ok;
+        });
+        EXPECT_FALSE(s->create());
+        EXPECT_EQ(stored("SELECT count(*) FROM Looksys").toInt(), made);
+        EXPECT_EQ(header().state(), data::DatasetState::Browse);
+        EXPECT_EQ(header().integer("id"), onAccount);
+    }
+    EXPECT_TRUE(ui.saw(sales::kNotCustomer));
 
     // Settled: whatever account the search stands on, and the search then looks for that name.
     auto& find = *dm->ABSQuery_find;
@@ -172,12 +200,21 @@ TEST_F(SalesFixture, AQuantityThatIsNoNumberLeavesTheLinePending) {
     EXPECT_EQ(lines().state(), data::DatasetState::Insert);
     EXPECT_EQ(lines().integer("id_item"), item);
 
-    // The next try fills the pending line instead of making another; an empty quantity is 0.
+    // An empty quantity, and quantities outside what a shop can mean, are refused too.
+    for (const char* typed : {"", "0", "-5", "1e9", "1e308"}) {
+        SCOPED_TRACE(typed);
+        openItemSearchOn(item);
+        ui.answerText(typed);
+        EXPECT_FALSE(s->addNewItem());
+        EXPECT_EQ(stored("SELECT count(*) FROM d_z").toInt(), 0);
+    }
+
+    // The next try fills the pending line instead of making another.
     openItemSearchOn(item);
-    ui.answerText("");
+    ui.answerText("2");
     EXPECT_TRUE(s->addNewItem());
     EXPECT_EQ(stored("SELECT count(*) FROM d_z").toInt(), 1);
-    EXPECT_NEAR(lines().amount("Amount"), 0, 1e-3);
+    EXPECT_NEAR(lines().amount("Amount"), 20, 1e-3);
 
     // Cancel in the quantity dialog adds nothing.
     openItemSearchOn(item);
@@ -219,29 +256,118 @@ TEST_F(SalesFixture, PostingTwiceAndThePostedLock) {
     EXPECT_EQ(ui.texts("confirm").size(), 3u) << "the second post still asks first";
     EXPECT_EQ(ui.texts("inform").back(), sales::kPostedMessage);
 
-    // Lines of a posted invoice can be neither added, changed nor deleted.
-    ui.clear();
-    EXPECT_FALSE(s->scan("666", 1, true));
-    EXPECT_FALSE(s->addNewItem());
-    EXPECT_FALSE(s->deleteLine());
-    EXPECT_THROW(lines().edit(), data::AbortOperation);
-    openItemSearchOn(item);
-    ui.answerText("1");
-    s->gridEditButton(sales::kItemColumn);
-    EXPECT_EQ(ui.texts("inform").size(), 5u);
-    for (auto& t : ui.texts("inform"))
-        EXPECT_EQ(t, sales::kPostedMessage);
-    EXPECT_EQ(stored("SELECT count(*) FROM d_z WHERE id_m = :id", id).toInt(), 1);
+    // Posted means locked: every verb that could write to the invoice or its lines is refused
+    // and stores nothing.
+    const auto cust = test::addAccount(c(), "زبون آخر", 8);
+    test::exec(c(), "INSERT INTO LEVEL (ID, LEVEL) VALUES (7, 'مختبر')");
+    dm->Lab->refresh();
+    const auto snapshot = [&] {
+        auto st = c().prepare(
+            "SELECT quote(idDisplay) || quote(StNo) || quote(NameSt) || quote(dateTran) || quote(notes) || "
+            "quote(ok) || quote(id_master) || quote(idCar) || quote(NuberCounter) || quote(codebody) || "
+            "quote(Tot) || (SELECT group_concat(quote(id_item) || quote(Qty) || quote(Price) || quote(ID_uNIT) "
+            "|| quote(id_lab) || quote(Date_Delivered) || quote(notes)) FROM d_z WHERE id_m = L.id) "
+            "FROM Looksys L WHERE id = :id");
+        st->bind("id", Value(static_cast<long long>(id)));
+        return st->step() ? st->column(0).toString() : std::string();
+    };
+    const std::string before = snapshot();
+    ui.onModal("F_ListCustomer", [&] {
+        dm->dataset(sales::kCustomerListQuery)->locate("no_st", Value(static_cast<long long>(cust)));
+        return Answer::Ok;
+    });
+    ui.onModal("F_SearchByNameAcc", [&] {
+        dm->ABSQuery_find->close();
+        dm->ABSQuery_find->open();
+        dm->ABSQuery_find->locate("no_st", Value(static_cast<long long>(cust)));
+        return Answer::Ok;
+    });
+    ui.onModal("F_CarInformation", [] { return Answer::Ok; });
+    ui.onModal("F_lab", [&] {
+        dm->Lab->locate("ID", Value(7));
+        return Answer::Ok;
+    });
+    ui.onModal("F_Date", [] { return Answer::Ok; });
+    const auto typeInto = [&](const char* field, Value v) {
+        auto& h = header();
+        h.edit();
+        h.setValue(field, v);
+        h.post();
+    };
+    struct Verb {
+        const char* name;
+        std::function<void()> run;
+    } verbs[] = {
+        {"scan", [&] { EXPECT_FALSE(s->scan("666", 1, true)); }},
+        {"add item", [&] { EXPECT_FALSE(s->addNewItem()); }},
+        {"grid item button", [&] {
+             openItemSearchOn(item);
+             ui.answerText("1");
+             s->gridEditButton(sales::kItemColumn);
+         }},
+        {"grid lab button", [&] { s->gridEditButton(sales::kLabColumn); }},
+        {"grid delivery button", [&] { s->gridEditButton(sales::kDeliveredColumn); }},
+        {"delete line", [&] {
+             ui.answer(Answer::Yes);
+             EXPECT_FALSE(s->deleteLine());
+         }},
+        {"line typed in the grid", [&] {
+             lines().edit();
+             lines().setValue("Qty", Value(9.0));
+             lines().post();
+         }},
+        {"new line in the grid", [&] {
+             lines().append();
+             lines().setValue("id_item", Value(item));
+             lines().post();
+         }},
+        {"edit (F2)", [&] { s->edit(); }},
+        {"save", [&] { s->save(); }},
+        {"customer list", [&] { EXPECT_FALSE(s->chooseCustomerFromList()); }},
+        {"account search", [&] { s->chooseAccountByName(); }},
+        {"invoice type", [&] { s->setInvoiceType(2); }},
+        {"next reading", [&] { s->setNextReading(1000); }},
+        {"car model", [&] { s->chooseCarModel(); }},
+        {"payment button", [&] { s->changePayType(); }},
+        {"status check box unticked", [&] { typeInto("ok", Value(false)); }},
+        {"customer typed", [&] { typeInto("NameSt", Value("غيره")); }},
+        {"date typed", [&] { typeInto("dateTran", Value("2020-01-01")); }},
+        {"notes typed", [&] { typeInto("notes", Value("x")); }},
+        {"bound box starts an edit", [&] { EXPECT_FALSE(dm->Ds_Looksys->beginControlEdit()); }},
+    };
+    for (auto& v : verbs) {
+        SCOPED_TRACE(v.name);
+        ui.clear();
+        try {
+            v.run();
+        } catch (const data::AbortOperation&) {
+        }
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_NE(header().state(), data::DatasetState::Edit);
+        EXPECT_NE(lines().state(), data::DatasetState::Edit);
+        if (std::string(v.name) != "payment button" && std::string(v.name) != "bound box starts an edit")
+            EXPECT_TRUE(ui.saw(sales::kPostedMessage));
+        header().cancel();
+        lines().cancel();
+    }
+    EXPECT_TRUE(s->posted());
 
-    // The payment button does nothing; the popup item changes and saves.
+    // The payment-method popup is the one change a posted invoice takes.
     ui.onModal("F_type_pay", [&] {
         dm->Type_Pay->locate("id", Value(2));
         return Answer::Ok;
     });
-    s->changePayType();
-    EXPECT_EQ(stored("SELECT idDisplay FROM Looksys WHERE id = :id", id).toInt(), 1);
     s->changePayTypeAndSave();
     EXPECT_EQ(stored("SELECT idDisplay FROM Looksys WHERE id = :id", id).toInt(), 2);
+    EXPECT_EQ(stored("SELECT ok FROM Looksys WHERE id = :id", id).toInt(), 1);
+
+    // An invoice is posted only by its post operation, never by ticking its status.
+    const auto other = newInvoice(1);
+    ui.clear();
+    EXPECT_THROW(typeInto("ok", Value(true)), data::AbortOperation);
+    EXPECT_TRUE(ui.saw(sales::kPostThroughButton));
+    header().cancel();
+    EXPECT_TRUE(stored("SELECT ok FROM Looksys WHERE id = :id", other).isNull());
 }
 
 TEST_F(SalesFixture, DeletingNeedsTheSupervisorCodeAndRemovesOnlyItsLines) {
@@ -291,15 +417,45 @@ TEST_F(SalesFixture, ALineAndItsTotalLandTogether) {
     EXPECT_EQ(c().scopeDepth(), 0);
     header().cancel();
     EXPECT_EQ(s->lineCount(), 1);
+    EXPECT_EQ(lines().state(), data::DatasetState::Browse) << "the scanned line is not left pending";
+
+    // A line typed in the grid and posted by leaving its row, or by a navigator: the same.
+    for (const char* path : {"next", "first", "last", "invoice moves"}) {
+        SCOPED_TRACE(path);
+        lines().append();
+        lines().setValue("id_item", Value(1));
+        lines().setValue("Qty", Value(20.0));
+        lines().setValue("Price", Value(10.0));
+        const std::string p = path;
+        EXPECT_ANY_THROW(p == "next" ? lines().next() : p == "first" ? lines().first()
+                         : p == "last"  ? lines().last()
+                                        : header().prior());
+        EXPECT_EQ(stored("SELECT count(*) FROM d_z WHERE id_m = :id", id).toInt(), 1);
+        EXPECT_NEAR(tot(id), 10, 1e-3);
+        EXPECT_EQ(c().scopeDepth(), 0);
+        EXPECT_EQ(lines().state(), data::DatasetState::Insert) << "the failed line is still being typed";
+        EXPECT_NEAR(lines().amount("Qty"), 20, 1e-3);
+        EXPECT_EQ(lines().recordCount(), 1) << "no row left that is not stored";
+        header().cancel();
+        EXPECT_EQ(header().integer("id"), id) << "the invoice stays where its line failed";
+        lines().cancel();
+    }
+    // Without the refusal, leaving the row stores the line and its total together.
+    c().execute("DROP TRIGGER no_big");
+    lines().append();
+    lines().setValue("id_item", Value(1));
+    lines().setValue("Qty", Value(3.0));
+    lines().first();
+    EXPECT_EQ(stored("SELECT count(*) FROM d_z WHERE id_m = :id", id).toInt(), 2);
+    EXPECT_NEAR(tot(id), 40, 1e-3);
 
     // An invoice and its lines go together too.
-    c().execute("DROP TRIGGER no_big");
     c().execute(
         "CREATE TRIGGER no_delete BEFORE DELETE ON Looksys BEGIN SELECT RAISE(ABORT, 'kept'); END");
     ui.answerText("73916458");
     ui.answer(Answer::Yes);
     EXPECT_ANY_THROW(s->deleteInvoice());
-    EXPECT_EQ(stored("SELECT count(*) FROM d_z WHERE id_m = :id", id).toInt(), 1);
+    EXPECT_EQ(stored("SELECT count(*) FROM d_z WHERE id_m = :id", id).toInt(), 2);
 }
 
 TEST_F(SalesFixture, OnlyInvoicesOfTodayAreEditedByTyping) {
@@ -377,4 +533,110 @@ TEST_F(SalesFixture, AccountByNameSearchAndLineExtras) {
     s->setNextReading(1000);
     EXPECT_EQ(header().text("NuberCounter"), "17000");
     EXPECT_EQ(ui.texts("error").size(), 1u);
+}
+
+TEST_F(SalesFixture, NoLineWithoutItsInvoiceOrItsItem) {
+    const auto item = addPricedItem(c(), "121", "قلم");
+    ASSERT_TRUE(header().isEmpty()) << "a shop with no invoice yet";
+    // Before any invoice exists, no path stores a line (nor an empty header).
+    EXPECT_FALSE(s->scan("121", 1, true));
+    openItemSearchOn(item);
+    ui.answerText("1");
+    EXPECT_FALSE(s->addNewItem());
+    EXPECT_THROW(lines().append(), data::AbortOperation);
+    EXPECT_EQ(ui.texts("inform"), std::vector<std::string>(3, sales::kNoInvoice));
+    EXPECT_EQ(stored("SELECT count(*) FROM d_z").toInt(), 0);
+    EXPECT_EQ(stored("SELECT count(*) FROM Looksys").toInt(), 0);
+
+    // OK on an item search that found nothing adds no line, by either button.
+    const auto id = newInvoice(1);
+    ui.onModal("F_QUERY_FIND_ITEM", [this] {
+        auto& q = *dm->ABSQuery_FIND_ITEM_byname;
+        q.close();
+        q.setParam("S121", Value("لا شيء"));
+        q.setParam("v121", Value("لا شيء"));
+        q.open();
+        return Answer::Ok;
+    });
+    ui.clear();
+    ui.answerText("1");
+    EXPECT_FALSE(s->addNewItem());
+    ui.answerText("1");
+    s->gridEditButton(sales::kItemColumn);
+    EXPECT_EQ(ui.texts("warn"), std::vector<std::string>(2, sales::kNoItemChosen));
+    // Nor a line typed in the grid without an item.
+    lines().append();
+    lines().setValue("Qty", Value(2.0));
+    EXPECT_THROW(lines().post(), data::AbortOperation);
+    lines().cancel();
+    EXPECT_EQ(stored("SELECT count(*) FROM d_z").toInt(), 0);
+    EXPECT_TRUE(stored("SELECT Tot FROM Looksys WHERE id = :id", id).isNull());
+}
+
+// Bad quantities from any path are refused before anything is stored.
+TEST_F(SalesFixture, QuantitiesOutsideTheBoundsAreRefused) {
+    addPricedItem(c(), "131", "قلم");
+    const auto id = newInvoice(1);
+    for (double q : {0.0, -5.0, 1e9, 1e308, std::numeric_limits<double>::infinity(),
+                     std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(q);
+        ui.clear();
+        EXPECT_FALSE(s->scan("131", q, true));
+        EXPECT_EQ(ui.texts("warn").size(), 1u);
+        EXPECT_EQ(lines().state(), data::DatasetState::Browse);
+    }
+    // Typed in the grid: refused at its post, the line still being typed.
+    lines().append();
+    lines().setValue("id_item", Value(1));
+    lines().setValue("Qty", Value(-3.0));
+    EXPECT_THROW(lines().post(), data::AbortOperation);
+    lines().cancel();
+    EXPECT_EQ(stored("SELECT count(*) FROM d_z WHERE id_m = :id", id).toInt(), 0);
+    EXPECT_TRUE(s->scan("131", 1e6, true)) << "the largest quantity a shop can mean";
+}
+
+TEST_F(SalesFixture, ALineKeepsThePiecesPerBoxItWasSoldWith) {
+    const auto item = addPricedItem(c(), "141", "علبة اقلام"); // 12 pieces a box
+    const auto other = addPricedItem(c(), "142", "علبة ممحاة");
+    test::exec(c(), "UPDATE ITEMS SET PRICE_ONE = 3, CAP = 20 WHERE ID = :i", {{"i", other}});
+    const auto id = newInvoice(1);
+    ASSERT_TRUE(s->scan("141", 2, false)); // two boxes
+    EXPECT_EQ(lines().integer("CAP"), 12);
+    stock::MovementReader movement(c());
+    EXPECT_NEAR(*movement.read(item)->sales, 24, 1e-9);
+
+    // Editing the item's box size leaves past lines as they were sold.
+    test::exec(c(), "UPDATE ITEMS SET CAP = 6 WHERE ID = :i", {{"i", item}});
+    EXPECT_NEAR(*movement.read(item)->sales, 24, 1e-9);
+    // A line stored before lines kept their box size counts with its item's.
+    test::exec(c(), "INSERT INTO d_z (id_m, id_item, ID_uNIT, Qty, Price, Amount) VALUES (:m, :i, 2, 1, 100, 100)",
+               {{"m", id}, {"i", item}});
+    EXPECT_NEAR(*movement.read(item)->sales, 30, 1e-9);
+    lines().refresh();
+    lines().first();
+
+    // A line's unit or item changed in the grid is priced again by the rule of a new line.
+    lines().edit();
+    lines().setValue("ID_uNIT", Value(1));
+    lines().post();
+    EXPECT_NEAR(lines().amount("Price"), 10, 1e-9) << "a piece at the piece price";
+    EXPECT_NEAR(lines().amount("Amount"), 20, 1e-9);
+    lines().edit();
+    lines().setValue("ID_uNIT", Value(2));
+    lines().post();
+    EXPECT_NEAR(lines().amount("Price"), 100, 1e-9) << "a box at the box price";
+    EXPECT_EQ(lines().integer("CAP"), 6) << "the box as it is now";
+    lines().edit();
+    lines().setValue("id_item", Value(other));
+    lines().post();
+    EXPECT_EQ(lines().text("items"), "علبة ممحاة");
+    EXPECT_NEAR(lines().amount("Price"), 100, 1e-9);
+    EXPECT_EQ(lines().integer("CAP"), 20);
+    EXPECT_NEAR(*movement.read(other)->sales, 40, 1e-9);
+    EXPECT_NEAR(tot(id), 200 + 100, 1e-9);
+    // A price changed by hand on an unchanged item and unit stays.
+    lines().edit();
+    lines().setValue("Price", Value(90.0));
+    lines().post();
+    EXPECT_NEAR(lines().amount("Price"), 90, 1e-9);
 }
