@@ -48,8 +48,8 @@ std::vector<BalanceRow> balanceRows(data::DataModule& dm) {
     if (byType) st->bind("t", dm.ABSTable_Type_Account->value("id"));
     while (st->step()) {
         BalanceRow r{st->column(0).toInt(), st->column(1).toString(), st->column(2).toInt(), st->column(3).toString(),
-                     st->column(5).toDouble(), st->column(6).toDouble(), 0};
-        r.Balance = st->column(4).toDouble() + r.value1 - r.Value2;
+                     st->column(5).toDouble(), st->column(6).toDouble(), 0, st->column(4).toDouble()};
+        r.Balance = r.bal + r.value1 - r.Value2;
         out.push_back(std::move(r));
     }
     return out;

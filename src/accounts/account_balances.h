@@ -27,6 +27,7 @@ struct BalanceRow {
     std::int64_t no_st = 0;
     std::string name_st;
     double value1 = 0, Value2 = 0, Balance = 0;
+    double bal = 0; // stored opening balance: Balance = bal + value1 - Value2
 };
 
 // The rows DM.Main_Account_SubAccount shows under its filter, with their balances, read at once.

@@ -69,12 +69,12 @@ ReportData balanceListData(data::DataModule& dm) {
     ReportDataset rows(QStringLiteral("frxdb"),
                        {QStringLiteral("id"), QStringLiteral("Diploma"), QStringLiteral("no_st"),
                         QStringLiteral("name_st"), QStringLiteral("value1"), QStringLiteral("Value2"),
-                        QStringLiteral("Balance"), QStringLiteral("Lookup_Account")});
+                        QStringLiteral("Balance"), QStringLiteral("Lookup_Account"), QStringLiteral("bal")});
     for (const BalanceRow& r : balanceRows(dm)) {
         const QString name = QString::fromStdString(r.name_st);
         rows.appendRow({QVariant(static_cast<qlonglong>(r.id)), QVariant(QString::fromStdString(r.Diploma)),
                         QVariant(static_cast<qlonglong>(r.no_st)), QVariant(name), QVariant(r.value1),
-                        QVariant(r.Value2), QVariant(r.Balance), QVariant(name)});
+                        QVariant(r.Value2), QVariant(r.Balance), QVariant(name), QVariant(r.bal)});
     }
     ReportData out;
     out.add(std::move(rows));

@@ -25,7 +25,7 @@ reports::ReportData accountListData(data::DataModule& dm);
 // company (frxDBinfoCompany).
 reports::ReportData statementData(data::DataModule& dm, const AccountStatement& st, std::int64_t account,
                                   const QString& accountName, double openingBalance);
-// DM.Main_Account_SubAccount as filtered, as frxdb.
+// DM.Main_Account_SubAccount as filtered, as frxdb, with each account's opening balance (bal).
 reports::ReportData balanceListData(data::DataModule& dm);
 
 // Lays out a template of the accounts folder; throws reports::TemplateError or
