@@ -25,7 +25,7 @@ AppScreens::AppScreens(data::DataModule& dm, shell::ui::QtInteraction& ui, const
     m_queries.setWindowTitle(QStringLiteral("F_Query"));
     auto session = [&window] { return window.session(); };
     m_shell = std::make_unique<shell::ui::ShellScreens>(dm, ui, settings, session, &window);
-    m_accounts = std::make_unique<accounts::ui::AccountsScreens>(dm, ui, &window);
+    m_accounts = std::make_unique<accounts::ui::AccountsScreens>(dm, ui, session, &window);
     m_stock = std::make_unique<stock::ui::StockScreens>(dm, ui, session, &window);
     m_sales = std::make_unique<sales::ui::SalesScreens>(dm, ui, session, &window);
     m_shell->registerWith(ui);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "auth.h"
@@ -34,5 +35,19 @@ private:
 
 // The administrator-only refusal of the main window's guarded commands.
 inline constexpr const char* kAdminOnlyMessage = "عفواً ... صلاحية الدخول عند مدير النظام فقط";
+
+// The right that opens a screen from the main window, and whether only an administrator
+// may open it; none for a screen no right governs (pickers, dialogs).
+struct ScreenRight {
+    const char* right;
+    bool adminOnly;
+};
+std::optional<ScreenRight> screenRight(const std::string& screen);
+
+// Why this user may not open the screen, as the message to show; empty when they may. The
+// same decision holds whichever way the screen is reached (the main window, another
+// screen's button, a picker's menu); no session means nobody has logged in.
+std::string screenRefusal(const Session* session, const std::string& screen);
+std::string noRightMessage(const std::string& right);
 
 } // namespace zumraqa::shell

@@ -1,9 +1,12 @@
 // The subsystems' screens wired together as the desktop program wires them: every screen an
 // operation asks for by name is there, and one sale runs through the real pickers of three
 // subsystems.
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -13,7 +16,13 @@
 #include <map>
 #include <string>
 
+#include "accounts/ui/accounts_screens.h"
+#include "accounts/ui/tf_search_by_name_acc.h"
 #include "app_screens.h"
+#include "sales/ui/tf_looksys.h"
+#include "shell/database_setup.h"
+#include "shell/session.h"
+#include "shell/ui/tf_login.h"
 #include "sales/sales.h"
 #include "sales/ui/sales_screens.h"
 #include "shell/settings.h"
@@ -143,6 +152,64 @@ TEST_F(AppFixture, ASaleOnACustomersAccountThroughTheRealPickers) {
     EXPECT_NEAR(h.value("Tot").toDouble(), 120, 1e-3);
     EXPECT_EQ(driver.seen, (std::vector<std::string>{"F_Type_of_voucher", "F_type_pay", "F_ListCustomer",
                                                       "F_QUERY_FIND_ITEM", "F_QTY"}));
+}
+
+// Every way into a screen asks the core for the right the main window's button needs: the
+// sales screen's accounts and statement buttons and the account search's menu too.
+TEST_F(AppFixture, EveryWayIntoAScreenChecksTheRightOfItsMainWindowButton) {
+    {
+        auto c = db.connect();
+        shell::addUser(*c, "clerk", "clerk-pw", {"B_Sales"});
+    }
+    start();
+    auto logIn = [this](const char* name, const char* password) {
+        ASSERT_TRUE(dm->ABSTable_users->locate("UserName", Value(name)));
+        QTimer::singleShot(0, window.get(), [this, password] {
+            window->loginDialog().findChild<QLineEdit*>(QStringLiteral("E_password"))->setText(QString::fromUtf8(password));
+            window->loginDialog().findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+        });
+        ASSERT_TRUE(window->login());
+    };
+    // What each attempt showed: the screen's name, or the text of a message box.
+    std::vector<std::string> shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&shown] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible()) return;
+        if (auto* box = qobject_cast<QMessageBox*>(d)) shown.push_back(box->text().toStdString());
+        else shown.push_back(d->objectName().toStdString());
+        d->reject();
+    });
+    poll.start(10);
+
+    auto& looksys = screens->sales().looksys();
+    auto& search = screens->accounts().searchByNameAcc();
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"by name", [this] { ui.showModal("F_Accounts"); }},
+        {"sales screen's accounts button",
+         [&looksys] { looksys.findChild<QPushButton*>(QStringLiteral("B_Accounts"))->click(); }},
+        {"account search's menu", [&search] { search.findChild<QAction*>(QStringLiteral("N1"))->trigger(); }},
+        {"main window", [this] { screens->open("F_Accounts"); }},
+    };
+    logIn("clerk", "clerk-pw");
+    for (const auto& [way, open] : ways) {
+        SCOPED_TRACE(way);
+        shown.clear();
+        open();
+        EXPECT_EQ(shown, std::vector<std::string>{shell::noRightMessage("B_Accounts")});
+    }
+    shown.clear();
+    looksys.findChild<QPushButton*>(QStringLiteral("B_SHEET_Accounting"))->click();
+    EXPECT_EQ(shown, std::vector<std::string>{shell::noRightMessage("B_Account_Sheet")});
+
+    // The administrator holds the right: the same ways open the screen.
+    logIn(test::kAdmin, test::kAdminPassword);
+    for (const auto& [way, open] : ways) {
+        SCOPED_TRACE(way);
+        shown.clear();
+        open();
+        EXPECT_EQ(shown, std::vector<std::string>{"F_Accounts"});
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "shell/database_setup.h"
 #include "shell/interaction.h"
+#include "shell/session.h"
 #include "shell/ui/single_instance.h"
 #include "shell/ui/tf_login.h"
 #include "shell/ui/tf_main.h"
@@ -91,6 +92,20 @@ TEST_F(ShellTest, ButtonsFollowTheRightsOfTheUserWhoLoggedIn) {
     EXPECT_EQ(w.session()->user().name, "clerk");
     button("B_items")->click();
     EXPECT_EQ(ui.texts("warn").size(), 2u);
+}
+
+// The core's decision and the main window's buttons name the same right for each screen.
+TEST(ScreenRights, TheCoreGovernsEachScreenByItsMainWindowRight) {
+    for (const auto& c : shell::ui::mainCommands()) {
+        SCOPED_TRACE(c.button);
+        const auto r = shell::screenRight(c.screen);
+        ASSERT_EQ(r.has_value(), c.right != nullptr);
+        if (r) EXPECT_STREQ(r->right, c.right);
+        if (r) EXPECT_EQ(r->adminOnly, std::string(c.button) == "B_items" || std::string(c.button) == "B_Setting");
+    }
+    EXPECT_FALSE(shell::screenRight("F_SearchByNameAcc")) << "pickers are not governed";
+    EXPECT_EQ(shell::screenRefusal(nullptr, "F_Accounts"), shell::noRightMessage("B_Accounts"));
+    EXPECT_EQ(shell::screenRefusal(nullptr, "F_QTY"), "");
 }
 
 TEST_F(ShellTest, CancelAtLoginEndsAndCloseAsksFirst) {

@@ -9,55 +9,28 @@
 
 namespace zumraqa::accounts::ui {
 
-namespace {
-using Accessor = shell::ui::ScreenDialog& (*)(AccountsScreens&);
-const std::pair<const char*, Accessor> kScreens[] = {
-    {"F_Accounts", [](AccountsScreens& s) -> shell::ui::ScreenDialog& { return s.accounts(); }},
-    {"F_Accounts_Sheets", [](AccountsScreens& s) -> shell::ui::ScreenDialog& { return s.accountsSheets(); }},
-    {"F_SearchByNameAcc", [](AccountsScreens& s) -> shell::ui::ScreenDialog& { return s.searchByNameAcc(); }},
-    {"F_ListCustomer", [](AccountsScreens& s) -> shell::ui::ScreenDialog& { return s.listCustomer(); }},
-};
-} // namespace
-
 AccountsScreens::AccountsScreens(data::DataModule& dm, shell::Interaction& ui, QWidget* parent)
-    : m_dm(dm), m_ui(ui), m_parent(parent) {
+    : AccountsScreens(dm, ui, {}, parent) {}
+
+AccountsScreens::AccountsScreens(data::DataModule& dm, shell::Interaction& ui,
+                                 std::function<const shell::Session*()> session, QWidget* parent)
+    : m_dm(dm), m_ui(ui), m_parent(parent), m_screens(ui, std::move(session)) {
     installAccountRules(dm);
+    m_screens.add("F_Accounts", [&dm, &ui, parent] { return new TF_Accounts(dm, ui, parent); });
+    m_screens.add("F_Accounts_Sheets", [&dm, &ui, parent] { return new TF_Accounts_Sheets(dm, ui, parent); });
+    m_screens.add("F_SearchByNameAcc", [&dm, &ui, parent] { return new TF_SearchByNameAcc(dm, ui, parent); });
+    m_screens.add("F_ListCustomer", [&dm, parent] { return new TF_ListCustomer(dm, parent); });
 }
 
-AccountsScreens::~AccountsScreens() {
-    for (auto& [name, screen] : m_screens) delete screen.data();
-}
+AccountsScreens::~AccountsScreens() = default;
 
-template <class T>
-T& AccountsScreens::get(const std::string& name, const std::function<T*()>& make) {
-    QPointer<shell::ui::ScreenDialog>& slot = m_screens[name];
-    if (!slot) slot = make();
-    return static_cast<T&>(*slot);
-}
+TF_Accounts& AccountsScreens::accounts() { return m_screens.get<TF_Accounts>("F_Accounts"); }
+TF_Accounts_Sheets& AccountsScreens::accountsSheets() { return m_screens.get<TF_Accounts_Sheets>("F_Accounts_Sheets"); }
+TF_SearchByNameAcc& AccountsScreens::searchByNameAcc() { return m_screens.get<TF_SearchByNameAcc>("F_SearchByNameAcc"); }
+TF_ListCustomer& AccountsScreens::listCustomer() { return m_screens.get<TF_ListCustomer>("F_ListCustomer"); }
 
-TF_Accounts& AccountsScreens::accounts() {
-    return get<TF_Accounts>("F_Accounts", [this] { return new TF_Accounts(m_dm, m_ui, m_parent); });
-}
-TF_Accounts_Sheets& AccountsScreens::accountsSheets() {
-    return get<TF_Accounts_Sheets>("F_Accounts_Sheets", [this] { return new TF_Accounts_Sheets(m_dm, m_ui, m_parent); });
-}
-TF_SearchByNameAcc& AccountsScreens::searchByNameAcc() {
-    return get<TF_SearchByNameAcc>("F_SearchByNameAcc",
-                                   [this] { return new TF_SearchByNameAcc(m_dm, m_ui, m_parent); });
-}
-TF_ListCustomer& AccountsScreens::listCustomer() {
-    return get<TF_ListCustomer>("F_ListCustomer", [this] { return new TF_ListCustomer(m_dm, m_parent); });
-}
+std::optional<shell::Answer> AccountsScreens::show(const std::string& name) { return m_screens.show(name); }
 
-std::optional<shell::Answer> AccountsScreens::show(const std::string& name) {
-    for (const auto& [screenName, access] : kScreens)
-        if (name == screenName) return access(*this).showModal();
-    return std::nullopt;
-}
-
-void AccountsScreens::registerWith(shell::ui::QtInteraction& qt) {
-    for (const auto& [name, access] : kScreens)
-        qt.registerScreen(name, [this, access] { return access(*this).showModal(); });
-}
+void AccountsScreens::registerWith(shell::ui::QtInteraction& qt) { m_screens.registerWith(qt); }
 
 } // namespace zumraqa::accounts::ui

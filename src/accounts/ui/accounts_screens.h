@@ -8,16 +8,20 @@
 #include <string>
 
 #include "shell/interaction.h"
+#include "shell/ui/screen_registry.h"
 
 class QWidget;
 
 namespace zumraqa::data {
 class DataModule;
 }
-namespace zumraqa::shell::ui {
+namespace zumraqa::shell {
+class Session;
+namespace ui {
 class QtInteraction;
 class ScreenDialog;
-} // namespace zumraqa::shell::ui
+} // namespace ui
+} // namespace zumraqa::shell
 
 namespace zumraqa::accounts::ui {
 
@@ -27,10 +31,13 @@ class TF_ListCustomer;
 class TF_SearchByNameAcc;
 
 // The accounts' screens, each made on first use and kept for the rest of the run. Making
-// the registry attaches the rules of the accounts' datasets to the data module.
+// the registry attaches the rules of the accounts' datasets to the data module. With a
+// session source, a screen shown by name is refused to a user without its right.
 class AccountsScreens {
 public:
     AccountsScreens(data::DataModule& dm, shell::Interaction& ui, QWidget* parent = nullptr);
+    AccountsScreens(data::DataModule& dm, shell::Interaction& ui, std::function<const shell::Session*()> session,
+                    QWidget* parent = nullptr);
     ~AccountsScreens();
     AccountsScreens(const AccountsScreens&) = delete;
     AccountsScreens& operator=(const AccountsScreens&) = delete;
@@ -46,13 +53,10 @@ public:
     void registerWith(shell::ui::QtInteraction& qt);
 
 private:
-    template <class T>
-    T& get(const std::string& name, const std::function<T*()>& make);
-
     data::DataModule& m_dm;
     shell::Interaction& m_ui;
     QWidget* m_parent;
-    std::map<std::string, QPointer<shell::ui::ScreenDialog>> m_screens;
+    shell::ui::ScreenRegistry m_screens;
 };
 
 } // namespace zumraqa::accounts::ui

@@ -31,7 +31,7 @@ QWidget* topLevel(const char* name) {
 
 SalesScreens::SalesScreens(data::DataModule& dm, shell::Interaction& ui,
                            std::function<const shell::Session*()> session, QWidget* parent)
-    : m_dm(dm), m_ui(ui), m_session(std::move(session)), m_parent(parent) {
+    : m_dm(dm), m_ui(ui), m_session(std::move(session)), m_parent(parent), m_screens(ui, m_session) {
     // The rules of the invoices hold from start-up, whichever screen edits them.
     m_sales = std::make_unique<Sales>(dm, ui, [this] {
         const shell::Session* s = m_session ? m_session() : nullptr;
@@ -39,43 +39,33 @@ SalesScreens::SalesScreens(data::DataModule& dm, shell::Interaction& ui,
     });
     m_sales->setUnitChoice([this] { return stock::chosenUnit(m_dm); });
     m_sales->setDateChoice([this] { return chosenDate(); });
+
+    m_screens.add("F_LOOKSYS", [this] {
+        auto* s = new TF_LOOKSYS(m_dm, m_ui, *m_sales, m_session, m_parent);
+        s->setListOpener([this] { openInvoiceList(); });
+        return s;
+    });
+    m_screens.add("F_QTY", [this] { return new TF_QTY(m_dm, m_parent); });
+    m_screens.add("F_Notes_item_in_Voucher", [this] { return new TF_Notes_item_in_Voucher(m_dm, m_parent); });
+    m_screens.add("Form1", [this] { return new TForm1(m_dm.connection(), m_parent); });
 }
 
 SalesScreens::~SalesScreens() {
     // Those the parent window has not taken with it already; the operations they use go last.
-    for (auto& [name, screen] : m_screens)
-        delete screen.data();
-    m_screens.clear();
+    m_screens.destroyAll();
     m_sales.reset();
-}
-
-template <class T> T& SalesScreens::get(const std::string& name, const std::function<T*()>& make) {
-    QPointer<ScreenDialog>& slot = m_screens[name];
-    if (!slot) slot = make();
-    return static_cast<T&>(*slot);
 }
 
 Sales& SalesScreens::sales() {
     return *m_sales;
 }
 
-TF_LOOKSYS& SalesScreens::looksys() {
-    return get<TF_LOOKSYS>("F_LOOKSYS", [this] {
-        auto* s = new TF_LOOKSYS(m_dm, m_ui, *m_sales, m_session, m_parent);
-        s->setListOpener([this] { openInvoiceList(); });
-        return s;
-    });
-}
-TF_QTY& SalesScreens::qty() {
-    return get<TF_QTY>("F_QTY", [this] { return new TF_QTY(m_dm, m_parent); });
-}
+TF_LOOKSYS& SalesScreens::looksys() { return m_screens.get<TF_LOOKSYS>("F_LOOKSYS"); }
+TF_QTY& SalesScreens::qty() { return m_screens.get<TF_QTY>("F_QTY"); }
 TF_Notes_item_in_Voucher& SalesScreens::notes() {
-    return get<TF_Notes_item_in_Voucher>(
-        "F_Notes_item_in_Voucher", [this] { return new TF_Notes_item_in_Voucher(m_dm, m_parent); });
+    return m_screens.get<TF_Notes_item_in_Voucher>("F_Notes_item_in_Voucher");
 }
-TForm1& SalesScreens::form1() {
-    return get<TForm1>("Form1", [this] { return new TForm1(m_dm.connection(), m_parent); });
-}
+TForm1& SalesScreens::form1() { return m_screens.get<TForm1>("Form1"); }
 
 shell::Answer SalesScreens::showInvoice(std::int64_t id) {
     form1().showInvoice(id);
@@ -91,17 +81,10 @@ TF__ListDay* SalesScreens::openInvoiceList() {
     return w;
 }
 
-std::optional<shell::Answer> SalesScreens::show(const std::string& name) {
-    if (name == "F_LOOKSYS") return looksys().showModal();
-    if (name == "F_QTY") return qty().showModal();
-    if (name == "F_Notes_item_in_Voucher") return notes().showModal();
-    if (name == "Form1") return form1().showModal();
-    return std::nullopt;
-}
+std::optional<shell::Answer> SalesScreens::show(const std::string& name) { return m_screens.show(name); }
 
 void SalesScreens::registerWith(shell::ui::QtInteraction& qt) {
-    for (const char* name : {"F_LOOKSYS", "F_QTY", "F_Notes_item_in_Voucher", "Form1"})
-        qt.registerScreen(name, [this, n = std::string(name)] { return *show(n); });
+    m_screens.registerWith(qt);
     qt.registerPrompt("F_QTY", [this] { return qty().ask(); });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/interaction.h"
+#include "shell/ui/screen_registry.h"
 
 #include <QPointer>
 #include <functional>
@@ -60,7 +61,6 @@ public:
     void registerWith(shell::ui::QtInteraction& qt);
 
 private:
-    template <class T> T& get(const std::string& name, const std::function<T*()>& make);
     std::string chosenDate() const;
 
     data::DataModule& m_dm;
@@ -68,7 +68,7 @@ private:
     std::function<const shell::Session*()> m_session;
     QWidget* m_parent;
     std::unique_ptr<Sales> m_sales;
-    std::map<std::string, QPointer<shell::ui::ScreenDialog>> m_screens;
+    shell::ui::ScreenRegistry m_screens; // after the operations: the screens go first
 };
 
 } // namespace zumraqa::sales::ui

@@ -14,82 +14,43 @@
 
 namespace zumraqa::shell::ui {
 
-namespace {
-using Accessor = ScreenDialog& (*)(ShellScreens&);
-// The screens shown by name; the code prompts are asked for their text instead.
-const std::pair<const char*, Accessor> kScreens[] = {
-    {"F_Date", [](ShellScreens& s) -> ScreenDialog& { return s.date(); }},
-    {"F_type_pay", [](ShellScreens& s) -> ScreenDialog& { return s.typePay(); }},
-    {"F_Type_of_voucher", [](ShellScreens& s) -> ScreenDialog& { return s.typeOfVoucher(); }},
-    {"F_lab", [](ShellScreens& s) -> ScreenDialog& { return s.lab(); }},
-    {"F_Qrcode2025", [](ShellScreens& s) -> ScreenDialog& { return s.dayPicker(); }},
-    {"F_infoCompany", [](ShellScreens& s) -> ScreenDialog& { return s.infoCompany(); }},
-    {"F_CarInformation", [](ShellScreens& s) -> ScreenDialog& { return s.carInformation(); }},
-    {"F_About", [](ShellScreens& s) -> ScreenDialog& { return s.about(); }},
-    {"F_Setting", [](ShellScreens& s) -> ScreenDialog& { return s.setting(); }},
-};
-} // namespace
-
 ShellScreens::ShellScreens(data::DataModule& dm, Interaction& ui, const Settings& settings,
                            std::function<const Session*()> session, QWidget* parent)
-    : m_dm(dm), m_ui(ui), m_settings(settings), m_session(std::move(session)), m_parent(parent) {}
-
-ShellScreens::~ShellScreens() {
-    // Those the parent window has not taken with it already.
-    for (auto& [name, screen] : m_screens) delete screen.data();
+    : m_dm(dm), m_ui(ui), m_settings(settings), m_session(std::move(session)), m_parent(parent),
+      m_screens(ui, m_session) {
+    QWidget* p = parent;
+    m_screens.add("F_Date", [p] { return new TF_Date(p); });
+    m_screens.add("F_type_pay", [&dm, p] { return new TF_type_pay(dm, p); });
+    m_screens.add("F_Type_of_voucher", [&dm, p] { return new TF_Type_of_voucher(dm, p); });
+    m_screens.add("F_lab", [&dm, p] { return new TF_lab(dm, p); });
+    m_screens.add("F_Qrcode2025", [&dm, p] { return new TF_Qrcode2025(dm, p); });
+    m_screens.add("F_infoCompany", [&dm, &ui, p] { return new TF_infoCompany(dm, ui, p); });
+    m_screens.add("F_CarInformation", [&dm, &ui, p] { return new TF_CarInformation(dm, ui, p); });
+    m_screens.add("F_About", [&settings, p] { return new TF_About(settings, p); });
+    m_screens.add("F_Setting", [this] { return new TF_Setting(m_dm, m_ui, m_session, m_parent); });
+    // The code prompts are asked for their text, not shown by name.
+    m_screens.add("PasswordDlg1", [p] { return new TPasswordDlg1(p); }, {}, false);
+    m_screens.add("PasswordDlg", [p] { return new TPasswordDlg(p); }, {}, false);
 }
 
-template <class T>
-T& ShellScreens::get(const std::string& name, const std::function<T*()>& make) {
-    QPointer<ScreenDialog>& slot = m_screens[name];
-    if (!slot) slot = make();
-    return static_cast<T&>(*slot);
-}
+ShellScreens::~ShellScreens() = default;
 
-TF_Date& ShellScreens::date() {
-    return get<TF_Date>("F_Date", [this] { return new TF_Date(m_parent); });
-}
-TF_type_pay& ShellScreens::typePay() {
-    return get<TF_type_pay>("F_type_pay", [this] { return new TF_type_pay(m_dm, m_parent); });
-}
-TF_Type_of_voucher& ShellScreens::typeOfVoucher() {
-    return get<TF_Type_of_voucher>("F_Type_of_voucher", [this] { return new TF_Type_of_voucher(m_dm, m_parent); });
-}
-TF_lab& ShellScreens::lab() {
-    return get<TF_lab>("F_lab", [this] { return new TF_lab(m_dm, m_parent); });
-}
-TPasswordDlg1& ShellScreens::passwordDlg1() {
-    return get<TPasswordDlg1>("PasswordDlg1", [this] { return new TPasswordDlg1(m_parent); });
-}
-TPasswordDlg& ShellScreens::passwordDlg() {
-    return get<TPasswordDlg>("PasswordDlg", [this] { return new TPasswordDlg(m_parent); });
-}
-TF_Qrcode2025& ShellScreens::dayPicker() {
-    return get<TF_Qrcode2025>("F_Qrcode2025", [this] { return new TF_Qrcode2025(m_dm, m_parent); });
-}
-TF_infoCompany& ShellScreens::infoCompany() {
-    return get<TF_infoCompany>("F_infoCompany", [this] { return new TF_infoCompany(m_dm, m_ui, m_parent); });
-}
-TF_CarInformation& ShellScreens::carInformation() {
-    return get<TF_CarInformation>("F_CarInformation",
-                                  [this] { return new TF_CarInformation(m_dm, m_ui, m_parent); });
-}
-TF_About& ShellScreens::about() {
-    return get<TF_About>("F_About", [this] { return new TF_About(m_settings, m_parent); });
-}
-TF_Setting& ShellScreens::setting() {
-    return get<TF_Setting>("F_Setting", [this] { return new TF_Setting(m_dm, m_ui, m_session, m_parent); });
-}
+TF_Date& ShellScreens::date() { return m_screens.get<TF_Date>("F_Date"); }
+TF_type_pay& ShellScreens::typePay() { return m_screens.get<TF_type_pay>("F_type_pay"); }
+TF_Type_of_voucher& ShellScreens::typeOfVoucher() { return m_screens.get<TF_Type_of_voucher>("F_Type_of_voucher"); }
+TF_lab& ShellScreens::lab() { return m_screens.get<TF_lab>("F_lab"); }
+TPasswordDlg1& ShellScreens::passwordDlg1() { return m_screens.get<TPasswordDlg1>("PasswordDlg1"); }
+TPasswordDlg& ShellScreens::passwordDlg() { return m_screens.get<TPasswordDlg>("PasswordDlg"); }
+TF_Qrcode2025& ShellScreens::dayPicker() { return m_screens.get<TF_Qrcode2025>("F_Qrcode2025"); }
+TF_infoCompany& ShellScreens::infoCompany() { return m_screens.get<TF_infoCompany>("F_infoCompany"); }
+TF_CarInformation& ShellScreens::carInformation() { return m_screens.get<TF_CarInformation>("F_CarInformation"); }
+TF_About& ShellScreens::about() { return m_screens.get<TF_About>("F_About"); }
+TF_Setting& ShellScreens::setting() { return m_screens.get<TF_Setting>("F_Setting"); }
 
-std::optional<Answer> ShellScreens::show(const std::string& name) {
-    for (const auto& [screenName, access] : kScreens)
-        if (name == screenName) return access(*this).showModal();
-    return std::nullopt;
-}
+std::optional<Answer> ShellScreens::show(const std::string& name) { return m_screens.show(name); }
 
 void ShellScreens::registerWith(QtInteraction& qt) {
-    for (const auto& [name, access] : kScreens)
-        qt.registerScreen(name, [this, access] { return access(*this).showModal(); });
+    m_screens.registerWith(qt);
     qt.registerPrompt("PasswordDlg1", [this] { return passwordDlg1().ask(); });
     qt.registerPrompt("PasswordDlg", [this] { return passwordDlg().ask(); });
 }

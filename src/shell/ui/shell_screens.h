@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shell/interaction.h"
+#include "shell/ui/screen_registry.h"
 
 class QWidget;
 
@@ -63,15 +64,12 @@ public:
     void registerWith(QtInteraction& qt);
 
 private:
-    template <class T>
-    T& get(const std::string& name, const std::function<T*()>& make);
-
     data::DataModule& m_dm;
     Interaction& m_ui;
     const Settings& m_settings;
     std::function<const Session*()> m_session;
     QWidget* m_parent;
-    std::map<std::string, QPointer<ScreenDialog>> m_screens;
+    ScreenRegistry m_screens;
 };
 
 } // namespace zumraqa::shell::ui

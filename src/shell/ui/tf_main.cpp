@@ -204,8 +204,9 @@ void TF_main::runCommand(const Command& c) {
         if (m_ui.confirm(kCloseQuestion, Buttons::YesNo) == Answer::Yes) emit endRequested();
         return;
     }
-    if ((button == "B_items" || button == "B_Setting") && !(m_session && m_session->isAdmin())) {
-        m_ui.warn(kAdminOnlyMessage);
+    // The core decides, as it does for every other way into the screen.
+    if (const std::string refusal = screenRefusal(m_session.get(), c.screen); !refusal.empty()) {
+        m_ui.warn(refusal);
         return;
     }
     if (!m_opener || !m_opener(c.screen)) m_ui.warn(kNotAvailable);

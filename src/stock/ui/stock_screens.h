@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/interaction.h"
+#include "shell/ui/screen_registry.h"
 #include "stock_reports.h"
 
 #include <QPointer>
@@ -54,14 +55,12 @@ public:
     void setReportViewer(ReportViewer viewer) { m_viewer = std::move(viewer); }
 
 private:
-    template <class T> T& get(const std::string& name, const std::function<T*()>& make);
-
     data::DataModule& m_dm;
     shell::Interaction& m_ui;
     std::function<const shell::Session*()> m_session;
     QWidget* m_parent;
     ReportViewer m_viewer = previewReport;
-    std::map<std::string, QPointer<shell::ui::ScreenDialog>> m_screens;
+    shell::ui::ScreenRegistry m_screens;
 };
 
 } // namespace zumraqa::stock::ui
