@@ -54,6 +54,13 @@ public:
     virtual void rollbackScope() = 0;
     virtual int scopeDepth() const = 0;
 
+    // Why the file must not be written (a damaged file is opened for reading only); empty
+    // when writes are allowed.
+    virtual const std::string& writeRefusal() const {
+        static const std::string none;
+        return none;
+    }
+
     // Quotes an identifier for this engine's SQL (names with blanks and signs).
     static std::string quote(std::string_view identifier);
 };

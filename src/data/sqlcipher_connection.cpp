@@ -52,7 +52,8 @@ bool isBusy(int rc) {
 
 class SqlCipherStatement final : public Statement {
 public:
-    SqlCipherStatement(sqlite3* db, sqlite3_stmt* st) : m_db(db), m_st(st) {
+    SqlCipherStatement(sqlite3* db, sqlite3_stmt* st, const std::string* refusal)
+        : m_db(db), m_st(st), m_refusal(refusal) {
         const int n = sqlite3_bind_parameter_count(m_st);
         for (int i = 1; i <= n; ++i) {
             const char* name = sqlite3_bind_parameter_name(m_st, i);
@@ -92,6 +93,7 @@ public:
         if (rc == SQLITE_DONE) return false;
         const std::string msg = sqlite3_errmsg(m_db);
         sqlite3_reset(m_st);
+        if ((rc & 0xFF) == SQLITE_READONLY && m_refusal && !m_refusal->empty()) throw DamagedError(*m_refusal);
         throwEngineError(rc, msg);
     }
     int columnCount() const override { return sqlite3_column_count(m_st); }
@@ -136,6 +138,7 @@ private:
 
     sqlite3* m_db;
     sqlite3_stmt* m_st;
+    const std::string* m_refusal; // the connection's reason to refuse writes
     std::vector<std::string> m_params;
 };
 
@@ -214,6 +217,16 @@ std::unique_ptr<SqlCipherConnection> SqlCipherConnection::openImpl(const std::st
                             " cannot be opened with this key, or it is not a database (" + e.what() + ")",
                         path);
     }
+    if (!create) {
+        const auto problems = conn->integrityProblems(true);
+        if (!problems.empty()) {
+            conn->m_writeRefusal = "The database file " + path +
+                                   " is damaged and is open for reading only; restore it from a backup "
+                                   "(الملف تالف وفُتح للقراءة فقط، استرجع نسخة احتياطية): " +
+                                   problems.front();
+            conn->execute("PRAGMA query_only = 1");
+        }
+    }
     return conn;
 }
 
@@ -226,7 +239,7 @@ std::unique_ptr<Statement> SqlCipherConnection::prepare(std::string_view sql) {
     const int rc = sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &st, nullptr);
     if (rc != SQLITE_OK) throwEngineError(rc, std::string(sqlite3_errmsg(m_db)) + " [" + std::string(sql) + "]");
     if (!st) throw DatabaseError("empty statement");
-    return std::make_unique<SqlCipherStatement>(m_db, st);
+    return std::make_unique<SqlCipherStatement>(m_db, st, &m_writeRefusal);
 }
 
 void SqlCipherConnection::execute(std::string_view sql) {
@@ -236,6 +249,7 @@ void SqlCipherConnection::execute(std::string_view sql) {
     if (rc != SQLITE_OK) {
         std::string msg = err ? err : sqlite3_errmsg(m_db);
         sqlite3_free(err);
+        if ((rc & 0xFF) == SQLITE_READONLY && !m_writeRefusal.empty()) throw DamagedError(m_writeRefusal);
         throwEngineError(rc, msg);
     }
 }
@@ -259,6 +273,7 @@ std::vector<ColumnInfo> SqlCipherConnection::columns(std::string_view table) {
 }
 
 void SqlCipherConnection::beginScope() {
+    if (!m_writeRefusal.empty()) throw DamagedError(m_writeRefusal);
     if (m_depth == 0) execute("BEGIN IMMEDIATE");
     else execute("SAVEPOINT sp" + std::to_string(m_depth));
     ++m_depth;

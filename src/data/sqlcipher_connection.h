@@ -44,6 +44,11 @@ public:
     // is a problem too, not an exception.
     std::vector<std::string> integrityProblems(bool quick);
 
+    // Why this file is open for reading only (empty when writes are allowed). A file that
+    // fails its quick check on open is kept from every write: writing on into a damaged
+    // file spreads the damage.
+    const std::string& writeRefusal() const override { return m_writeRefusal; }
+
 private:
     SqlCipherConnection(sqlite3* db, std::string path) : m_db(db), m_path(std::move(path)) {}
     static std::unique_ptr<SqlCipherConnection> openImpl(const std::string& path, const std::string& key,
@@ -51,6 +56,7 @@ private:
     sqlite3* m_db = nullptr;
     std::string m_path;
     int m_depth = 0;
+    std::string m_writeRefusal;
 };
 
 } // namespace zumraqa::data

@@ -169,6 +169,18 @@ TEST(SharedFile, ALongResultReadInPartsHoldsNoLockBetweenReads) {
     EXPECT_EQ(q.recordCount(), 1000);
 }
 
+TEST(SharedFile, AProgramIdleAfterOpeningItsDatasetsHoldsNoLock) {
+    test::TestDatabase db;
+    {
+        auto c = db.connect();
+        for (int i = 0; i < 5; ++i) test::addAccount(*c, "acc" + std::to_string(i), 8);
+    }
+    auto dm = db.dataModule(); // every start-up dataset open, as at the login screen
+    auto other = db.connect();
+    cipher(*other).setBusyTimeout(0);
+    EXPECT_NO_THROW(test::addAccount(*other, "written meanwhile", 8));
+}
+
 TEST(SharedFile, ALockedFileIsReportedAsInUseNotAsAWrongKey) {
     test::TestDatabase db;
     auto holder = db.connect();
@@ -218,7 +230,10 @@ TEST(SharedFile, IntegrityCheckFindsAFlippedByte) {
         b = static_cast<char>(b ^ 0x55);
         f.write(&b, 1);
     }
+    // Opened, but for reading only, and every write says why.
     auto c = db.connect();
-    EXPECT_FALSE(cipher(*c).integrityProblems(true).empty());
     EXPECT_FALSE(cipher(*c).integrityProblems(false).empty());
+    EXPECT_NE(c->writeRefusal().find("damaged"), std::string::npos) << c->writeRefusal();
+    EXPECT_THROW(data::Transaction tx(*c), data::DamagedError);
+    EXPECT_THROW(test::exec(*c, "UPDATE users SET UserName = 'x' WHERE id = 1"), data::DamagedError);
 }
