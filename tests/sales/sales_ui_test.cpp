@@ -7,6 +7,7 @@
 #include "shell/auth.h"
 #include "shell/session.h"
 #include "support/test_support.h"
+#include "ui/db_edit.h"
 #include "ui/db_grid.h"
 #include "ui/guard.h"
 
@@ -20,6 +21,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -152,9 +154,51 @@ TEST_F(SalesScreen, PostedMeansLockedOnTheScreen) {
     child<QAction>(*screen, "N15")->trigger();
     child<QAction>(*screen, "N12")->trigger();
     grab(*screen, "F_LOOKSYS_posted");
+
+    // Every control that could write to the posted invoice follows the lock.
+    child<QPushButton>(*screen, "Button1")->click();
+    sales::ui::TF__ListDay* list = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* l = qobject_cast<sales::ui::TF__ListDay*>(w); l && l->isVisible()) list = l;
+    ASSERT_NE(list, nullptr);
+    const auto okFlags = [](ui::DBGrid* g) {
+        const int col = g->datasetModel()->columnOf(QStringLiteral("ok"));
+        return g->model()->flags(g->model()->index(g->currentIndex().isValid() ? g->currentIndex().row() : 0, col));
+    };
+    const auto locked = [&] {
+        std::vector<std::string> open;
+        for (const char* name : {"B_edit", "B_Save", "B_Insert_Item", "B_CustList", "B_Delete_ITem_Voucher",
+                                 "B_Type_Pay", "RzDBLookupComboBox1"})
+            if (child<QWidget>(*screen, name)->isEnabled()) open.push_back(name);
+        for (const char* name : {"edit1", "N20", "N21_Delete", "N_Notes_Item"})
+            if (child<QAction>(*screen, name)->isEnabled()) open.push_back(name);
+        for (const char* name : {"Custmoername", "MobileNumber", "dateTran", "JvDotNetDBEdit8"})
+            if (!child<ui::DBEdit>(*screen, name)->isReadOnly()) open.push_back(name);
+        for (const char* name : {"SMDBGrid1", "RzDBGrid1", "RzDBGrid2"})
+            if (!child<ui::DBGrid>(*screen, name)->isReadOnly()) open.push_back(name);
+        if (!list->grid()->isReadOnly()) open.push_back("F__ListDay grid");
+        return open;
+    };
+    EXPECT_EQ(locked(), std::vector<std::string>{});
+    EXPECT_TRUE(child<QAction>(*screen, "N6")->isEnabled()) << "the payment-method popup item";
+    EXPECT_TRUE(child<QPushButton>(*screen, "B_Delete")->isEnabled());
+    // F2 and typing into the customer's box change nothing.
+    QTest::keyClick(screen, Qt::Key_F2);
+    QTest::keyClicks(child<QLineEdit>(*screen, "Custmoername"), QStringLiteral("x"));
+    EXPECT_EQ(s.header().state(), data::DatasetState::Browse);
+    EXPECT_EQ(stored("SELECT ok FROM Looksys WHERE id = " + std::to_string(s.header().integer("id"))).toInt(), 1);
+
     s.header().locate("id", Value(static_cast<long long>(first)));
     EXPECT_FALSE(lines->isReadOnly());
     EXPECT_TRUE(edit->isEnabled());
+    for (const char* name : {"B_edit", "B_Save", "B_CustList", "edit1"})
+        EXPECT_TRUE(name[0] == 'e' ? child<QAction>(*screen, name)->isEnabled()
+                                   : child<QPushButton>(*screen, name)->isEnabled())
+            << name;
+    EXPECT_FALSE(list->grid()->isReadOnly());
+    // The status is never ticked in a grid: posting has its button and its question.
+    for (ui::DBGrid* g : {child<ui::DBGrid>(*screen, "SMDBGrid1"), list->grid()})
+        EXPECT_FALSE(okFlags(g) & (Qt::ItemIsUserCheckable | Qt::ItemIsEditable)) << g->objectName().toStdString();
 }
 
 TEST_F(SalesScreen, InvoiceListWindowsFollowTheSharedInvoice) {
@@ -182,6 +226,56 @@ TEST_F(SalesScreen, InvoiceListWindowsFollowTheSharedInvoice) {
     EXPECT_EQ(child<QLineEdit>(*screen, "no_voucher")->text().toLongLong(), firstId);
     EXPECT_EQ(lists[2]->grid()->currentIndex().row(), 0);
     grab(*lists[0], "F__ListDay");
+}
+
+// The sales screen as the program shows it (application-modal): the list windows it opens
+// still take the mouse, move its invoice and follow it.
+TEST_F(SalesScreen, InvoiceListWindowsWorkBesideTheModalSalesScreen) {
+    auto& s = screens->sales();
+    for (int i = 0; i < 2; ++i) {
+        ui.answerText(std::to_string(i + 1));
+        ASSERT_TRUE(s.create());
+    }
+    const auto firstId = stored("SELECT min(id) FROM Looksys").toInt();
+    const auto lastId = stored("SELECT max(id) FROM Looksys").toInt();
+    screen->hide();
+    // What a window hears when the modal screen blocks it.
+    struct BlockWatch : QObject {
+        bool blocked = false;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (qobject_cast<sales::ui::TF__ListDay*>(o) && e->type() == QEvent::WindowBlocked) blocked = true;
+            if (qobject_cast<sales::ui::TF__ListDay*>(o) && e->type() == QEvent::WindowUnblocked) blocked = false;
+            return false;
+        }
+    } blockWatch;
+    qApp->installEventFilter(&blockWatch);
+    bool ran = false;
+    QTimer::singleShot(0, screen, [&] {
+        ran = true;
+        EXPECT_EQ(QApplication::activeModalWidget(), screen);
+        child<QPushButton>(*screen, "Button1")->click();
+        sales::ui::TF__ListDay* list = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* l = qobject_cast<sales::ui::TF__ListDay*>(w); l && l->isVisible()) list = l;
+        if (list) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(list));
+            EXPECT_FALSE(blockWatch.blocked) << "the modal sales screen must not block its lists";
+            auto* grid = list->grid();
+            const QRect cell = grid->visualRect(grid->model()->index(0, 0));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+            EXPECT_EQ(s.header().integer("id"), firstId) << "a click in the list moves the sales screen";
+            EXPECT_EQ(child<QLineEdit>(*screen, "no_voucher")->text().toLongLong(), firstId);
+            s.header().last();
+            EXPECT_EQ(grid->currentIndex().row(), 1) << "the list follows the sales screen";
+            EXPECT_EQ(s.header().integer("id"), lastId);
+        } else {
+            ADD_FAILURE() << "no list window";
+        }
+        screen->reject();
+    });
+    screens->show("F_LOOKSYS");
+    qApp->removeEventFilter(&blockWatch);
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(SalesScreen, TheInvoiceViewShowsOneInvoice) {

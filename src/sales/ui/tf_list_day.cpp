@@ -3,7 +3,9 @@
 #include "data/data_module.h"
 #include "ui/db_grid.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QWindow>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QPushButton>
@@ -12,7 +14,10 @@
 
 namespace zumraqa::sales::ui {
 
-TF__ListDay::TF__ListDay(data::DataModule& dm, QWidget* parent) : QDialog(parent) {
+TF__ListDay::TF__ListDay(data::DataModule& dm, QWidget* parent)
+    : QDialog(parent), m_dm(dm), m_watch([this](data::DatasetEvent ev) {
+          if (ev != data::DatasetEvent::FieldChanged && ev != data::DatasetEvent::UpdateRecord) showPostedState();
+      }) {
     setObjectName(QStringLiteral("F__ListDay"));
     setWindowTitle(QString::fromUtf8("التاريخ"));
     setLayoutDirection(Qt::RightToLeft);
@@ -30,6 +35,8 @@ TF__ListDay::TF__ListDay(data::DataModule& dm, QWidget* parent) : QDialog(parent
                         {QStringLiteral("Lookup_User"), QString::fromUtf8("المستخدم")}});
     m_grid->verticalHeader()->setDefaultSectionSize(39);
     m_grid->setDeleteAllowed(false);
+    // Posting goes through the sales screen's post button, never through the check box.
+    m_grid->setColumnReadOnly(QStringLiteral("ok"), true);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     l->addWidget(m_grid, 1);
     auto* close = new QPushButton(QString::fromUtf8("اغلاق Close"), this);
@@ -42,6 +49,25 @@ TF__ListDay::TF__ListDay(data::DataModule& dm, QWidget* parent) : QDialog(parent
         const QRect area = s->availableGeometry();
         setGeometry(area.right() - 520, area.top(), 520, area.height());
     }
+    m_watch.watch(dm.ABSTable1_Looksys);
+    showPostedState();
+}
+
+void TF__ListDay::showPostedState() {
+    const auto& h = *m_dm.ABSTable1_Looksys;
+    const bool editing = h.state() == data::DatasetState::Edit || h.state() == data::DatasetState::Insert;
+    m_grid->setReadOnly(h.active() && !editing && h.flag("ok"));
+}
+
+void TF__ListDay::showEvent(QShowEvent* e) {
+    // Opened from the sales screen, which is application-modal: the list belongs to it, or
+    // the modal screen would block it.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != this) {
+        create();
+        if (QWindow* w = windowHandle()) w->setTransientParent(modal->windowHandle());
+    }
+    QDialog::showEvent(e);
 }
 
 } // namespace zumraqa::sales::ui

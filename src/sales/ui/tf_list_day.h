@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "ui/dataset_watch.h"
+
 namespace zumraqa::data {
 class DataModule;
 }
@@ -20,8 +22,15 @@ public:
     explicit TF__ListDay(data::DataModule& dm, QWidget* parent = nullptr);
     zumraqa::ui::DBGrid* grid() const { return m_grid; }
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
+    void showPostedState();
+
+    data::DataModule& m_dm;
     zumraqa::ui::DBGrid* m_grid;
+    zumraqa::ui::DatasetWatch m_watch;
 };
 
 } // namespace zumraqa::sales::ui

@@ -53,6 +53,8 @@ DBEdit* box(data::DataSource* src, const char* field, const char* name, QWidget*
     auto* e = new DBEdit(src, QString::fromUtf8(field), parent);
     e->setObjectName(QString::fromUtf8(name));
     if (readOnly) e->setReadOnly(true);
+    // A box the user types into the invoice header: read-only while the invoice is posted.
+    else if (src && src->name() == "Ds_Looksys") e->setProperty("headerBox", true);
     return e;
 }
 
@@ -163,6 +165,8 @@ void TF_LOOKSYS::build() {
                               {QStringLiteral("Lookup_Retail")},
                               {QStringLiteral("ok"), q("حالة الفاتورة")},
                               {QStringLiteral("notes"), q("البيان")}});
+    // Posting goes through the post button and its question, never through the check box.
+    m_headerGrid->setColumnReadOnly(QStringLiteral("ok"), true);
     m_headerGrid->setEnterKey(DBGrid::EnterKey::NextCell);
     m_headerGrid->setDeleteAllowed(false);
     m_headerGrid->setMaximumHeight(110);
@@ -727,8 +731,21 @@ void TF_LOOKSYS::showPostedState() {
     m_lock->setIcon(padlock(posted));
     m_lineGrid->setReadOnly(posted);
     m_listGrid->setReadOnly(posted);
+    m_headerGrid->setReadOnly(posted);
     m_barcodePage->setEnabled(!posted);
     m_edit->setEnabled(!posted);
+    m_typeCombo->setEnabled(!posted);
+    // Every control that writes to the invoice or its lines; the payment-method popup item
+    // and deletion stay, as the lock allows them.
+    for (const char* name : {"B_Save", "B_Insert_Item", "B_Type_Pay", "B_CustList", "B_Delete_ITem_Voucher",
+                             "Button2"})
+        if (auto* b = findChild<QPushButton*>(QString::fromLatin1(name))) b->setEnabled(!posted);
+    for (const char* name : {"edit1", "N20", "N21_Delete", "N_Notes_Item"})
+        if (auto* a = findChild<QAction*>(QString::fromLatin1(name))) a->setEnabled(!posted);
+    for (auto* e : findChildren<DBEdit*>())
+        if (e->property("headerBox").toBool()) e->setReadOnly(posted);
+    for (auto* m : findChildren<QMenu*>(QStringLiteral("pm_cOUNTER")))
+        m->setEnabled(!posted);
 }
 
 } // namespace zumraqa::sales::ui
