@@ -3,8 +3,9 @@
 #include <iostream>
 
 #include "cli.h"
-#include "shell/database_setup.h"
 #include "demo/demo_database.h"
+#include "shell/database_setup.h"
+#include "shell/users.h"
 
 namespace zumraqa::cli {
 namespace {
@@ -12,14 +13,20 @@ namespace {
 int runInit(Context& ctx) {
     const std::string admin = ctx.args.option("admin").value_or("");
     if (admin.empty()) throw UsageError("init needs --admin NAME");
+    if (auto problem = shell::userNameProblem(admin); !problem.empty()) {
+        ctx.ui->warn(problem);
+        return kExitRefused;
+    }
     const std::string path = ctx.settings.databasePath();
     if (std::filesystem::exists(path)) {
         ctx.ui->warn("الملف موجود مسبقاً / the file exists already: " + path);
         return kExitRefused;
     }
+    const std::string key = ctx.settings.databaseKey(); // a bad key file stops here, before any file
     const std::string pw = readPassword("Password for " + admin + ": ");
     if (pw.empty()) throw UsageError("the administrator needs a password");
-    shell::createDatabase(path, ctx.settings.databaseKey(), admin, pw);
+    // Made under a temporary name and renamed when complete: a failed init leaves no file.
+    shell::createDatabase(path, key, admin, pw);
     ctx.printObject({{"database", data::Value(path)}, {"admin", data::Value(admin)}});
     return kExitOk;
 }
@@ -32,9 +39,13 @@ int runDemo(Context& ctx) {
         ctx.ui->warn("الملف موجود مسبقاً / the file exists already: " + path);
         return kExitRefused;
     }
-    auto summary = demo::createDemoDatabase(path, ctx.settings.databaseKey(),
-                                             scale == "busy" ? demo::DemoScale::Busy : demo::DemoScale::Small,
-                                             ctx.ui.get());
+    const std::string key = ctx.settings.databaseKey();
+    demo::DemoSummary summary;
+    shell::buildDatabaseFile(path, [&](const std::string& temp) {
+        summary = demo::createDemoDatabase(temp, key,
+                                           scale == "busy" ? demo::DemoScale::Busy : demo::DemoScale::Small,
+                                           ctx.ui.get());
+    });
     std::vector<std::vector<data::Value>> rows;
     for (auto& u : summary.users) rows.push_back({u.name, u.password, u.role});
     if (!ctx.json) *ctx.out << "Demo database: " << path << "\nUsers and their demo passwords (shown once):\n";

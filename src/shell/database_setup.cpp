@@ -6,8 +6,16 @@
 #include "settings.h"
 #include "users.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <stdexcept>
+
+#include "data/errors.h"
 
 namespace zumraqa::shell {
 
@@ -52,9 +60,78 @@ std::int64_t addUser(data::Connection& c, const std::string& name, const std::st
     return id;
 }
 
+namespace {
+namespace fs = std::filesystem;
+
+constexpr const char* kTempMark = ".new-";
+
+void removeWithCompanions(const std::string& file) {
+    std::error_code ec;
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(file + suffix, ec);
+}
+
+// Temporary files of builds of this path whose program is gone.
+void removeStaleBuilds(const fs::path& target) {
+    std::error_code ec;
+    const std::string prefix = target.filename().string() + kTempMark;
+    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        const std::string pid = rest.substr(0, rest.find('-'));
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (::kill(static_cast<pid_t>(std::stol(pid)), 0) == 0 || errno != ESRCH) continue;
+        fs::remove(entry.path(), ec);
+    }
+}
+} // namespace
+
+void buildDatabaseFile(const std::string& path, const std::function<void(const std::string& tempPath)>& build) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(path, ec)))
+        throw data::OpenError("The file " + path + " exists already; a new database needs a path where no file is",
+                              path);
+    const fs::path dir = fs::path(path).parent_path().empty() ? fs::path(".") : fs::path(path).parent_path();
+    if (!fs::is_directory(dir, ec))
+        throw data::OpenError("Cannot create the database file " + path + ": the folder " + dir.string() +
+                                  " does not exist",
+                              path);
+    if (::access(dir.c_str(), W_OK | X_OK) != 0)
+        throw data::OpenError("Cannot create the database file " + path + ": the folder " + dir.string() +
+                                  " cannot be written to (" + std::strerror(errno) + ")",
+                              path);
+    removeStaleBuilds(fs::path(path));
+    const std::string temp = path + kTempMark + std::to_string(::getpid());
+    removeWithCompanions(temp);
+    try {
+        build(temp);
+        // link() refuses an existing name, so a file made at `path` meanwhile is never replaced.
+        if (::link(temp.c_str(), path.c_str()) != 0) {
+            const int err = errno;
+            if (err == EEXIST)
+                throw data::OpenError("The file " + path + " exists already; a new database needs a path where no file is",
+                                      path);
+            throw data::OpenError("Cannot create the database file " + path + ": " + std::strerror(err), path);
+        }
+    } catch (...) {
+        removeWithCompanions(temp);
+        throw;
+    }
+    removeWithCompanions(temp);
+}
+
 std::unique_ptr<data::Connection> createDatabase(const std::string& path, const std::string& key,
                                                  const std::string& adminName, const std::string& adminPassword) {
-    auto conn = data::SqlCipherConnection::create(path, key);
+    buildDatabaseFile(path, [&](const std::string& temp) {
+        auto conn = data::SqlCipherConnection::create(temp, key);
+        fillNewDatabase(*conn, adminName, adminPassword);
+    });
+    return data::SqlCipherConnection::open(path, key);
+}
+
+void fillNewDatabase(data::Connection& c, const std::string& adminName, const std::string& adminPassword) {
+    data::Connection* conn = &c;
     data::createSchema(*conn);
     data::Transaction tx(*conn);
     using namespace codes;
@@ -76,7 +153,6 @@ std::unique_ptr<data::Connection> createDatabase(const std::string& path, const 
     std::vector<std::string> all = rightNames();
     addUser(*conn, adminName, adminPassword, all);
     tx.commit();
-    return conn;
 }
 
 } // namespace zumraqa::shell

@@ -17,11 +17,21 @@ class Settings;
 std::unique_ptr<data::Connection> openDatabase(const Settings& s,
                                                const std::function<void(int, int)>& indexProgress = {});
 
-// Creates a new encrypted database with every table and the reference rows the system
+// Makes a new database file all at once: `build` makes and fills a file under a temporary
+// name in the same folder (and closes it); only then is it renamed to `path`. A build that
+// fails, a full disk or a killed program leaves no file at `path`, so the same command can
+// run again; temporary files left by a killed build are removed by the next one. A file at
+// `path` is never replaced (data::OpenError naming it).
+void buildDatabaseFile(const std::string& path, const std::function<void(const std::string& tempPath)>& build);
+
+// Creates a new encrypted database (all at once, as above) with every table and the reference rows the system
 // relies on (payment methods, account types, invoice types, units, the company row) and
 // one administrator holding every right.
 std::unique_ptr<data::Connection> createDatabase(const std::string& path, const std::string& key,
                                                  const std::string& adminName, const std::string& adminPassword);
+
+// Fills an empty database with every table, the reference rows and the administrator.
+void fillNewDatabase(data::Connection& c, const std::string& adminName, const std::string& adminPassword);
 
 // Adds a user with the given rights ("ADMIN", "B_Sales", ...) and password; returns its id.
 // An unknown right is refused (std::invalid_argument), and so is a name the users' rules

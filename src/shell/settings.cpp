@@ -1,6 +1,12 @@
 #include "settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -48,12 +54,16 @@ Settings Settings::load(const std::string& path) {
 }
 
 void Settings::save(const std::string& path) const {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path);
-    for (auto& [k, v] : m_values) out << k << " = " << v << "\n";
-    out.close();
-    // The file may hold a key: readable by its owner only.
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    if (const auto dir = std::filesystem::path(path).parent_path(); !dir.empty())
+        std::filesystem::create_directories(dir);
+    // The file may hold a key: readable by its owner only, from the moment it exists.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("Cannot write the settings file " + path + ": " + std::strerror(errno));
+    ::fchmod(fd, 0600);
+    std::string text;
+    for (auto& [k, v] : m_values) text += k + " = " + v + "\n";
+    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (::close(fd) != 0 || !ok) throw std::runtime_error("Cannot write the settings file " + path);
 }
 
 std::string Settings::get(const std::string& name, const std::string& fallback) const {
@@ -70,12 +80,28 @@ std::string Settings::databaseKey() const {
 }
 
 std::string readKeyFile(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw KeyFileError("The key file " + path + " is a folder");
     std::ifstream in(path);
-    if (!in) throw std::runtime_error("Cannot read the key file " + path);
+    if (!in) throw KeyFileError("Cannot read the key file " + path + ": " + std::strerror(errno));
     std::string line;
     std::getline(in, line);
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    if (line.empty()) throw KeyFileError("The key file " + path + " is empty: its first line must hold the key");
     return line;
+}
+
+void writeKeyFile(const std::string& path, const std::string& key) {
+    if (key.empty()) throw KeyFileError("An empty key cannot be written to " + path);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) throw KeyFileError("Cannot create the key file " + path + ": " + std::strerror(errno));
+    const std::string text = key + "\n";
+    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const bool closed = ::close(fd) == 0;
+    if (!ok || !closed) {
+        ::unlink(path.c_str());
+        throw KeyFileError("Cannot write the key file " + path);
+    }
 }
 
 } // namespace zumraqa::shell

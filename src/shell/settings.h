@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace zumraqa::shell {
@@ -36,7 +37,17 @@ private:
     std::map<std::string, std::string> m_values;
 };
 
-// Reads a key file: its first line, without the line end.
+// A key file that cannot be read or holds no key; the message names the file.
+class KeyFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads a key file: its first line, without the line end. A missing, unreadable or empty
+// key is refused (KeyFileError): an empty key would leave the file unencrypted.
 std::string readKeyFile(const std::string& path);
+
+// Writes a key file readable by its owner only; an existing file is never replaced.
+void writeKeyFile(const std::string& path, const std::string& key);
 
 } // namespace zumraqa::shell

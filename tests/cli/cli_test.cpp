@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -167,4 +171,42 @@ TEST(Cli, WordsRefusesAnAmountTooLongForADouble) {
     EXPECT_EQ(r.status, 0) << r.err;
     for (const char* bad : {"", ".", "1e", "--", "1.2.3", "+", "e5"})
         EXPECT_EQ(cli({"words", bad}).status, 2) << bad;
+}
+
+// A database is made complete or not at all, and a key file that holds no key stops
+// everything before a file is made.
+TEST(Cli, InitAndDemoLeaveNoFileWhenTheyFail) {
+    test::TempDir dir;
+    const std::string db = dir.file("shop.db");
+    { std::ofstream(dir.file("empty-key")) << ""; }
+    auto r = cli({"--database", db, "--key-file", dir.file("empty-key"), "init", "--admin", "boss"},
+                 {"ZUMRAQA_PASSWORD=pw"});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("empty"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
+    r = cli({"--database", db, "--key-file", dir.file("empty-key"), "demo"});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(db));
+
+    // A folder that cannot be written to.
+    std::filesystem::create_directory(dir.file("ro"));
+    std::filesystem::permissions(dir.file("ro"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    if (::access(dir.file("ro").c_str(), W_OK) != 0) { // not when the tests run as root
+        r = cli({"--database", dir.file("ro/shop.db"), "init", "--admin", "boss"}, {"ZUMRAQA_PASSWORD=pw"});
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_NE(r.err.find("cannot be written"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("ro")));
+
+    // After the failures the same command runs, and the file is its owner's only.
+    r = cli({"--database", db, "init", "--admin", "boss"}, {"ZUMRAQA_PASSWORD=pw"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(std::filesystem::status(db).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(std::filesystem::path(db).parent_path()))
+        names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"empty-key", "ro", "shop.db"}));
 }

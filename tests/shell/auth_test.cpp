@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "data/errors.h"
+#include "data/schema.h"
+#include "data/sqlcipher_connection.h"
 #include "shell/auth.h"
 #include "shell/database_setup.h"
 #include "support/test_support.h"
@@ -47,4 +54,38 @@ TEST(Auth, ReferenceRowsOfANewDatabase) {
     EXPECT_EQ(name("SELECT YEAR_STUDY FROM YEAR_DIPLOMA WHERE ID = :id", 1), "قطاعي");
     EXPECT_EQ(name("SELECT YEAR_STUDY FROM YEAR_DIPLOMA WHERE ID = :id", 2), "جملة");
     EXPECT_EQ(data::queryScalar(*c, "SELECT count(*) FROM infoCompany").toInt(), 1);
+}
+
+// A new database file appears complete or not at all.
+TEST(DatabaseFile, ANewFileIsBuiltUnderATemporaryNameAndRenamedWhenComplete) {
+    test::TempDir dir;
+    const std::string path = dir.file("shop.db");
+    namespace fs = std::filesystem;
+    auto folder = [&] {
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(fs::path(path).parent_path())) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    // A build that fails half-way (a full disk, a bad key) leaves nothing behind.
+    EXPECT_THROW(shell::buildDatabaseFile(path,
+                                          [](const std::string& temp) {
+                                              auto c = data::SqlCipherConnection::create(temp, test::kKey);
+                                              data::createSchema(*c);
+                                              throw std::runtime_error("database or disk is full");
+                                          }),
+                 std::runtime_error);
+    EXPECT_TRUE(folder().empty());
+    // A build killed before (its program gone) left a temporary file: the next one removes it.
+    { std::ofstream(path + ".new-999999999") << "half"; }
+    auto c = shell::createDatabase(path, test::kKey, "boss", "pw");
+    EXPECT_EQ(folder(), std::vector<std::string>{"shop.db"});
+    EXPECT_EQ(shell::checkLogin(*c, "boss", "pw", nullptr), shell::LoginResult::Ok);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    c.reset();
+    // An existing file is never replaced.
+    EXPECT_THROW(shell::createDatabase(path, test::kKey, "other", "pw"), data::OpenError);
+    auto again = data::SqlCipherConnection::open(path, test::kKey);
+    EXPECT_EQ(shell::checkLogin(*again, "boss", "pw", nullptr), shell::LoginResult::Ok);
+    EXPECT_THROW(shell::createDatabase(dir.file("no-such-folder/shop.db"), test::kKey, "b", "pw"), data::OpenError);
 }

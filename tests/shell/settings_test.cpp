@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "shell/settings.h"
@@ -27,4 +28,32 @@ TEST(Settings, DefaultsKeyFileAndOverrides) {
     }
     s.setKeyFile(dir.file("key"));
     EXPECT_EQ(s.databaseKey(), "from-file") << "a key file wins over the key setting";
+}
+
+TEST(Settings, AKeyFileThatHoldsNoKeyIsRefusedAndKeysAreWrittenOwnerOnly) {
+    test::TempDir dir;
+    { std::ofstream(dir.file("empty")) << ""; }
+    { std::ofstream(dir.file("blank-line")) << "\nsecond-line-key\n"; }
+    shell::Settings s;
+    for (const char* bad : {"empty", "blank-line", "missing"}) {
+        s.setKeyFile(dir.file(bad));
+        try {
+            s.databaseKey();
+            ADD_FAILURE() << bad;
+        } catch (const shell::KeyFileError& e) {
+            EXPECT_NE(std::string(e.what()).find(dir.file(bad)), std::string::npos) << e.what();
+        }
+    }
+    shell::writeKeyFile(dir.file("new-key"), "k-123");
+    EXPECT_EQ(shell::readKeyFile(dir.file("new-key")), "k-123");
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(dir.file("new-key")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_THROW(shell::writeKeyFile(dir.file("new-key"), "other"), shell::KeyFileError) << "never replaced";
+    EXPECT_EQ(shell::readKeyFile(dir.file("new-key")), "k-123");
+
+    s.set("database.key", "secret");
+    s.save(dir.file("conf/z.conf"));
+    EXPECT_EQ(fs::status(dir.file("conf/z.conf")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
