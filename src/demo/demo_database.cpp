@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <stdexcept>
 
@@ -193,8 +194,9 @@ struct Item {
     Day since = 0;
     double weight = 0;
     int supplier = 0; // index into the suppliers
-    double stock = 0; // opening stock not counted, as the catalogue's formula sums the lines
-    double sold = 0;
+    double opening = 0; // pieces on the shelf before the first day
+    double stock = 0;   // pieces now, counted as the catalogue counts them
+    double piecesPerLine = 0; // what a sales line of it takes out, on average
 };
 
 struct Account {
@@ -215,6 +217,9 @@ struct Line {
     int unit;
     double amount() const { return qty * price; }
 };
+
+// Share of sales invoices that are wholesale, and how much longer their baskets are.
+constexpr double kWholesaleShare = 0.08, kWholesaleBasket = 2.0;
 
 struct Doc {
     std::int64_t id = 0;
@@ -266,6 +271,18 @@ private:
     void supplyInvoice(Day d, int time);
     void salesInvoice(Day d, int time, std::int64_t& remainingLines,
                       std::int64_t remainingInvoices);
+    // One sales line of an item as a customer asks for it.
+    Line askFor(int item, bool wholesale, std::mt19937& rng) const;
+    // The line cut down to what is on the shelf; false when nothing of it is there.
+    bool fitToStock(Line& line, bool wholesale) const;
+    double pieces(const Line& l) const {
+        return l.unit == codes::kUnitBox ? l.qty * m_items[l.item].cap : l.qty;
+    }
+    // Expected pieces a day of an open item, from its popularity and the planned sales.
+    double pace(const Item& it, Day d) const;
+    // Days the shelf lasts at that pace.
+    double cover(const Item& it, Day d) const { return it.stock / std::max(1e-6, pace(it, d)); }
+    void stockTheShop(const std::vector<int>& salesPerDay);
     // Accounts with money outstanding, in no order; settled ones leave when met.
     struct Debtors {
         std::vector<int> list;
@@ -333,6 +350,8 @@ private:
     std::vector<std::vector<int>> m_supplierItems;
     std::vector<std::vector<double>> m_supplierItemCum;
     std::size_t m_itemsOpen = 0, m_customersOpen = 0;
+    std::vector<double> m_linesPerDay; // planned sales lines a day, smoothed over a month ahead
+    double m_restockDays = 14;         // days a delivery should last
 
     DocTables m_sales, m_supply, m_salesReturns, m_purchaseReturns;
     std::unique_ptr<data::Statement> m_receipt, m_payment;
@@ -515,8 +534,8 @@ void Generator::row() {
 void Generator::prepare() {
     auto lines = [&](const char* table) {
         return m_conn.prepare(std::string("INSERT INTO ") + table +
-                              " (id, id_m, items, Qty, Price, Amount, id_item, ID_uNIT)"
-                              " VALUES (:id, :m, :items, :qty, :price, :amount, :item, :unit)");
+                              " (id, id_m, items, Qty, Price, Amount, id_item, ID_uNIT, CAP)"
+                              " VALUES (:id, :m, :items, :qty, :price, :amount, :item, :unit, :cap)");
     };
     m_sales.header = m_conn.prepare("INSERT INTO Looksys (id, id_master, idDisplay, dateTran, "
                                     "TimeTran, StNo, NameSt, notes, ok, user_id, Tot,"
@@ -613,8 +632,6 @@ void Generator::writeAccounts() {
 }
 
 void Generator::writeItems() {
-    // The opening quantity is chosen last, so that what the lines take out never leaves
-    // an item below zero.
     auto st = m_conn.prepare("INSERT INTO ITEMS (ID, ID_ITEM, ITEM, COST, PRICE_ONE, PRICE_BOX, "
                              "UNIT_ONE, UNIT_BOX, CAP, Balance_First,"
                              " Type_Currency, Rate) VALUES (:id, :code, :name, :cost, :one, :box, "
@@ -622,7 +639,6 @@ void Generator::writeItems() {
     auto bc = m_conn.prepare("INSERT INTO barcode (id_item, barcode) VALUES (:item, :code)");
     for (std::size_t i = 0; i < m_items.size(); ++i) {
         const Item& it = m_items[i];
-        const double first = std::max(0.0, -it.stock) + it.cap * between(0, 2);
         st->reset();
         st->bind("id", Value(std::int64_t(i) + 1));
         st->bind("code", Value(it.code));
@@ -633,7 +649,7 @@ void Generator::writeItems() {
         st->bind("u1", Value(codes::kUnitPiece));
         st->bind("u2", Value(codes::kUnitBox));
         st->bind("cap", Value(double(it.cap)));
-        st->bind("first", Value(first));
+        st->bind("first", Value(it.opening));
         st->bind("rate", Value(it.rate));
         st->step();
         row();
@@ -723,6 +739,7 @@ void Generator::writeDoc(DocTables& t, const Doc& doc,
         l.bind("amount", Value(line.amount()));
         l.bind("item", Value(std::int64_t(line.item) + 1));
         l.bind("unit", Value(line.unit));
+        l.bind("cap", Value(double(it.cap)));
         l.step();
         ++t.lineRows;
         row();
@@ -752,7 +769,7 @@ void Generator::salesInvoice(Day d, int time, std::int64_t& remainingLines,
     inv.day = d;
     inv.time = time;
     inv.user = pickUser(Cashier, 0.75);
-    const bool wholesale = chance(0.08);
+    const bool wholesale = chance(kWholesaleShare);
     static const Odds<int> wholesalePay = {{codes::kPayOnAccount, 0.55},
                                            {codes::kPayCash, 0.25},
                                            {codes::kPayCheque, 0.15},
@@ -762,8 +779,6 @@ void Generator::salesInvoice(Day d, int time, std::int64_t& remainingLines,
                                         {codes::kPayEPay, 0.09},
                                         {codes::kPayMobiCash, 0.07},
                                         {codes::kPayCheque, 0.02}};
-    static const Odds<int> retailQty = {{1, 0.55}, {2, 0.25}, {3, 0.10},  {4, 0.04},
-                                        {5, 0.02}, {6, 0.02}, {10, 0.01}, {12, 0.01}};
     static const Odds<int> returnDelay = {{0, 0.4}, {1, 0.3}, {2, 0.2}, {3, 0.1}};
     inv.pay = drawFrom(wholesale ? wholesalePay : retailPay, m_rng);
     if (inv.pay == codes::kPayOnAccount || wholesale || chance(0.12))
@@ -774,8 +789,9 @@ void Generator::salesInvoice(Day d, int time, std::int64_t& remainingLines,
     // Lines: a long tail of big baskets; wholesale baskets twice as long. The mean follows
     // what is left to reach the planned number of lines.
     std::int64_t n;
-    const double mean =
-        double(remainingLines) / double(remainingInvoices) * (wholesale ? 2.0 : 1.0) / 1.08;
+    const double mean = double(remainingLines) / double(remainingInvoices) *
+                        (wholesale ? kWholesaleBasket : 1.0) /
+                        (1 + kWholesaleShare * (kWholesaleBasket - 1));
     if (remainingInvoices == 1)
         n = remainingLines;
     else
@@ -783,35 +799,36 @@ void Generator::salesInvoice(Day d, int time, std::int64_t& remainingLines,
     n = std::clamp<std::int64_t>(
         n, 1, std::min<std::int64_t>(60, remainingLines - (remainingInvoices - 1)));
     remainingLines -= n;
+    auto inBasket = [&](int item) {
+        return std::any_of(inv.lines.begin(), inv.lines.end(),
+                           [&](auto& l) { return l.item == item; });
+    };
     for (std::int64_t k = 0; k < n; ++k) {
-        int item = int(drawPrefix(m_itemCum, m_itemsOpen, m_rng));
-        for (int tries = 0; tries < 5 && std::any_of(inv.lines.begin(), inv.lines.end(),
-                                                     [&](auto& l) { return l.item == item; });
-             ++tries)
-            item = int(drawPrefix(m_itemCum, m_itemsOpen, m_rng));
-        const Item& it = m_items[item];
-        Line line{item, 1, it.priceOne, codes::kUnitPiece};
-        if (it.cap > 1 && chance(wholesale ? 0.4 : 0.04)) {
-            line.unit = codes::kUnitBox;
-            line.price = it.priceBox;
-            line.qty = wholesale ? between(1, 6) : (chance(0.8) ? 1 : 2);
-        } else if (wholesale) {
-            line.price = it.rate;
-            line.qty = std::max(2, it.cap / 2) * between(1, 3);
-        } else {
-            line.qty = drawFrom(retailQty, m_rng);
+        // The shop sells what is on its shelves: an item out of stock is passed over for
+        // another, and the last pieces of one go for what is left of them.
+        std::optional<Line> line, partly;
+        for (int tries = 0; tries < 24 && !line; ++tries) {
+            const int item = int(drawPrefix(m_itemCum, m_itemsOpen, m_rng));
+            if (tries < 5 && inBasket(item)) continue;
+            Line wanted = askFor(item, wholesale, m_rng);
+            const double asked = wanted.qty;
+            if (!fitToStock(wanted, wholesale)) continue;
+            if (wanted.qty == asked)
+                line = wanted;
+            else if (!partly)
+                partly = wanted;
         }
-        inv.lines.push_back(line);
+        if (!line) line = partly;
+        // Nothing on the shelves at all: sold all the same, as a shop keying in late deliveries does.
+        if (!line) line = askFor(int(drawPrefix(m_itemCum, m_itemsOpen, m_rng)), wholesale, m_rng);
+        m_items[line->item].stock -= pieces(*line);
+        inv.lines.push_back(*line);
     }
     const Account* customer = inv.account >= 0 ? &m_accounts[inv.account] : nullptr;
     writeDoc(m_sales, inv, [&](data::Statement& st) {
         st.bind("type", Value(wholesale ? codes::kInvoiceWholesale : codes::kInvoiceRetail));
         st.bind("mobile", customer ? Value(customer->mobile) : Value());
     });
-    for (const Line& l : inv.lines) {
-        m_items[l.item].stock -= l.qty;
-        m_items[l.item].sold += l.qty;
-    }
     if (inv.pay == codes::kPayOnAccount) oweMore(m_owingCustomers, inv.account, inv.total());
 
     if (comesBack(m_v.salesInvoices, m_salesSeen, m_salesReturnsLeft)) {
@@ -826,6 +843,97 @@ void Generator::salesInvoice(Day d, int time, std::int64_t& remainingLines,
     }
 }
 
+Line Generator::askFor(int item, bool wholesale, std::mt19937& rng) const {
+    static const Odds<int> retailQty = {{1, 0.55}, {2, 0.25}, {3, 0.10},  {4, 0.04},
+                                        {5, 0.02}, {6, 0.02}, {10, 0.01}, {12, 0.01}};
+    auto chanceOf = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; };
+    auto between = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    const Item& it = m_items[item];
+    Line line{item, 1, it.priceOne, codes::kUnitPiece};
+    if (it.cap > 1 && chanceOf(wholesale ? 0.4 : 0.04)) {
+        line.unit = codes::kUnitBox;
+        line.price = it.priceBox;
+        line.qty = wholesale ? between(1, 6) : (chanceOf(0.8) ? 1 : 2);
+    } else if (wholesale) {
+        line.price = it.rate;
+        line.qty = std::max(2, it.cap / 2) * between(1, 3);
+    } else {
+        line.qty = drawFrom(retailQty, rng);
+    }
+    return line;
+}
+
+bool Generator::fitToStock(Line& line, bool wholesale) const {
+    const Item& it = m_items[line.item];
+    const double left = std::floor(it.stock);
+    if (left < 1) return false;
+    if (pieces(line) <= left) return true;
+    if (line.unit == codes::kUnitBox && left >= it.cap) {
+        line.qty = std::floor(left / it.cap);
+        return true;
+    }
+    if (line.unit == codes::kUnitBox) {
+        line.unit = codes::kUnitPiece;
+        line.price = wholesale ? it.rate : it.priceOne;
+    }
+    line.qty = left;
+    return true;
+}
+
+double Generator::pace(const Item& it, Day d) const {
+    const double open = m_itemCum[std::max<std::size_t>(1, m_itemsOpen) - 1];
+    const auto day = std::clamp<std::size_t>(std::size_t(std::max(0, d - m_firstDay)), 0,
+                                             m_linesPerDay.size() - 1);
+    return m_linesPerDay[day] * it.weight / open * it.piecesPerLine;
+}
+
+void Generator::stockTheShop(const std::vector<int>& salesPerDay) {
+    // What a line takes out, measured on the baskets salesInvoice makes, apart from the
+    // data's own random numbers.
+    std::mt19937 trial(m_rng());
+    std::map<int, double> perCap;
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        Item& it = m_items[i];
+        auto [slot, fresh] = perCap.try_emplace(it.cap, 0.0);
+        if (fresh) {
+            constexpr int kTrials = 400;
+            double sum = 0;
+            for (int k = 0; k < kTrials; ++k) {
+                const bool wholesale = k < kTrials * kWholesaleShare * kWholesaleBasket /
+                                               (1 + kWholesaleShare * (kWholesaleBasket - 1));
+                sum += pieces(askFor(int(i), wholesale, trial));
+            }
+            slot->second = sum / kTrials;
+        }
+        it.piecesPerLine = slot->second;
+    }
+    // Planned lines a day, over the month ahead of each day.
+    const double linesPerInvoice =
+        double(std::max(m_v.salesLines, m_v.salesInvoices)) / double(std::max<std::int64_t>(1, m_v.salesInvoices));
+    const int days = int(salesPerDay.size());
+    m_linesPerDay.assign(days, 0.0);
+    for (int i = days - 1; i >= 0; --i) {
+        double sum = 0;
+        const int to = std::min(days, i + 30);
+        for (int k = i; k < to; ++k)
+            sum += salesPerDay[k];
+        m_linesPerDay[i] = sum / (to - i) * linesPerInvoice;
+    }
+    // A delivery lasts about as long as the items wait for their next one.
+    const double supplyLines = std::max(1.0, double(m_v.supplyInvoices) * 6.0);
+    m_restockDays = std::clamp(double(m_items.size()) * days / supplyLines, 14.0, 365.0);
+
+    // The shelves before the first day: mostly a few weeks' worth, a few nearly bare.
+    while (m_itemsOpen < m_items.size() && m_items[m_itemsOpen].since < m_firstDay)
+        ++m_itemsOpen;
+    for (std::size_t i = 0; i < m_itemsOpen; ++i) {
+        Item& it = m_items[i];
+        const double lasts = chance(0.1) ? uniform(1, 4) : uniform(0.6, 1.4) * m_restockDays;
+        it.opening = it.cap * std::ceil(pace(it, m_firstDay) * lasts / it.cap);
+        it.stock = it.opening;
+    }
+}
+
 void Generator::supplyInvoice(Day d, int time) {
     Doc inv;
     inv.id = ++m_supply.lastId;
@@ -836,27 +944,32 @@ void Generator::supplyInvoice(Day d, int time) {
         {codes::kPayOnAccount, 0.6}, {codes::kPayCash, 0.3}, {codes::kPayCheque, 0.1}};
     inv.pay = drawFrom(pays, m_rng);
     inv.noDoc = std::to_string(between(1000, 99999));
-    // The supplier of an item that sells; the rest of the invoice is what it also offers.
-    const int first = int(drawPrefix(m_itemCum, m_itemsOpen, m_rng));
+    // Deliveries come before the shelves empty: the supplier of the selling item that runs
+    // out soonest, bringing its items that run out soonest (new items, never stocked, first).
+    int first = int(drawPrefix(m_itemCum, m_itemsOpen, m_rng));
+    for (int k = 0; k < 7; ++k) {
+        const int other = int(drawPrefix(m_itemCum, m_itemsOpen, m_rng));
+        if (cover(m_items[other], d) < cover(m_items[first], d)) first = other;
+    }
     const int supplier = m_items[first].supplier;
     inv.account = m_suppliers[supplier];
     const auto& list = m_supplierItems[supplier];
     const std::size_t open =
         std::lower_bound(list.begin(), list.end(), int(m_itemsOpen)) - list.begin();
     const int n = std::min<int>(int(open), 2 + std::geometric_distribution<int>(1.0 / 7.0)(m_rng));
+    std::vector<std::pair<double, int>> byCover;
+    for (std::size_t k = 0; k < open; ++k)
+        if (list[k] != first) byCover.emplace_back(cover(m_items[list[k]], d), list[k]);
+    std::sort(byCover.begin(), byCover.end());
     std::vector<int> chosen = {first};
-    for (int k = 1, tries = 0; k < n && tries < 4 * n; ++tries) {
-        const int item = list[drawPrefix(m_supplierItemCum[supplier], open, m_rng)];
-        if (std::find(chosen.begin(), chosen.end(), item) != chosen.end()) continue;
+    for (const auto& [days, item] : byCover) {
+        if (int(chosen.size()) >= n || days > m_restockDays / 2) break;
         chosen.push_back(item);
-        ++k;
     }
-    const double daysSoFar = std::max(1, d - m_firstDay + 1);
     for (int item : chosen) {
         const Item& it = m_items[item];
-        // Enough for about a month at the pace the item has sold so far, in whole boxes.
-        const double pace = it.sold / std::min(daysSoFar, double(std::max(1, d - it.since + 1)));
-        const double need = std::max(0.0, -it.stock) + pace * uniform(20, 40);
+        // Enough to last until the item's next delivery, in whole boxes.
+        const double need = pace(it, d) * m_restockDays * uniform(0.8, 1.3) - it.stock;
         const double boxes = std::max(1.0, std::ceil(need / it.cap));
         inv.lines.push_back({item, boxes * it.cap, it.cost, codes::kUnitPiece});
     }
@@ -905,15 +1018,20 @@ std::vector<Line> Generator::linesBack(const std::vector<Line>& lines, bool atMo
 
 void Generator::flushReturns(Day upTo) {
     auto flush = [&](std::multimap<std::pair<Day, int>, Doc>& pending, DocTables& t) {
+        const bool toSupplier = &t == &m_purchaseReturns;
         while (!pending.empty() && pending.begin()->first.first <= upTo) {
             Doc doc = std::move(pending.begin()->second);
             pending.erase(pending.begin());
             doc.id = ++t.lastId;
+            // Only what is still on the shelf goes back to a supplier.
+            if (toSupplier)
+                for (Line& l : doc.lines)
+                    l.qty = std::max(1.0, std::min(l.qty, std::floor(m_items[l.item].stock)));
             writeDoc(t, doc, [&](data::Statement& st) {
                 st.bind("doc", doc.noDoc.empty() ? Value() : Value(doc.noDoc));
             });
             for (const Line& l : doc.lines)
-                m_items[l.item].stock -= l.qty;
+                m_items[l.item].stock += toSupplier ? -pieces(l) : pieces(l);
             if (doc.pay == codes::kPayOnAccount) m_accounts[doc.account].owed -= doc.total();
         }
     };
@@ -1031,6 +1149,7 @@ void Generator::generateDays() {
     const auto supplierPaymentsPerDay = allocate(m_v.supplierPayments, payments);
     const auto expensePaymentsPerDay = allocate(m_v.expensePayments, payments);
 
+    stockTheShop(salesPerDay);
     m_salesReturnsLeft = m_v.salesReturns;
     m_purchaseReturnsLeft = m_v.purchaseReturns;
     std::int64_t remainingLines = std::max(m_v.salesLines, m_v.salesInvoices);

@@ -5,6 +5,7 @@
 #include "shell/auth.h"
 #include "demo/demo_database.h"
 #include "shell/interaction.h"
+#include "stock/stock.h"
 #include "support/test_support.h"
 
 #include <filesystem>
@@ -250,7 +251,7 @@ TEST_F(SmallDemo, LinesArePricedByTheirUnitAndTheInvoiceType) {
     EXPECT_GT(count(*c, "SELECT count(*) FROM d_z WHERE ID_uNIT = 2"), 0);
 }
 
-TEST_F(SmallDemo, ItemsHaveDistinctCodesAndNoStockBelowZero) {
+TEST_F(SmallDemo, ItemsHaveDistinctCodes) {
     EXPECT_EQ(count(*c, "SELECT count(DISTINCT ID_ITEM) FROM ITEMS"),
               count(*c, "SELECT count(*) FROM ITEMS"));
     EXPECT_EQ(
@@ -261,13 +262,25 @@ TEST_F(SmallDemo, ItemsHaveDistinctCodesAndNoStockBelowZero) {
                         "OR id_item NOT IN "
                         "(SELECT ID FROM ITEMS)"),
               0);
-    // The catalogue's stock: opening + purchases - purchase returns - sales returns - sales.
-    EXPECT_EQ(count(*c, "SELECT count(*) FROM ITEMS i WHERE Balance_First"
-                        " + (SELECT total(Qty) FROM d_z1 WHERE id_item = i.ID)"
-                        " - (SELECT total(Qty) FROM d_z3 WHERE id_item = i.ID)"
-                        " - (SELECT total(Qty) FROM d_z2 WHERE id_item = i.ID)"
-                        " - (SELECT total(Qty) FROM d_z WHERE id_item = i.ID) < 0"),
-              0);
+}
+
+// The stock the catalogue shows (boxes counted in pieces, returns on their own side) looks
+// like a real shop's: supplies come ahead of sales.
+void expectStockedShelves(data::Connection& c) {
+    const auto rows = stock::stockList(c);
+    ASSERT_FALSE(rows.empty());
+    std::size_t positive = 0;
+    for (const auto& r : rows) {
+        EXPECT_GE(r.balance, 0) << r.id << " " << r.name;
+        if (r.balance > 0) ++positive;
+    }
+    EXPECT_GE(double(positive), 0.8 * double(rows.size())) << positive << " of " << rows.size();
+}
+
+TEST_F(SmallDemo, MostItemsAreInStockAndNoneBelowZero) {
+    expectStockedShelves(*c);
+    // A sale of boxes takes its pieces out of the shelf.
+    EXPECT_GT(count(*c, "SELECT count(*) FROM d_z WHERE ID_uNIT = 2 AND CAP > 1"), 0);
 }
 
 TEST_F(SmallDemo, TextsFitTheirFieldsAndDatesAndTimesAreStoredAsText) {
@@ -389,6 +402,7 @@ TEST(DemoDatabase, YearsOfTradeAreChronologicalAndTheSameForTheSameSeed) {
                         "x.idDisplay = "
                         "r.idDisplay AND x.StNo IS r.StNo)"),
               0);
+    expectStockedShelves(*a);
     // The later year sells more than the first.
     EXPECT_GT(count(*a, "SELECT count(*) FROM Looksys WHERE dateTran > '2025-07-01'"),
               count(*a, "SELECT count(*) FROM Looksys WHERE dateTran <= '2025-07-01'"));
