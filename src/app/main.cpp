@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "app_screens.h"
+#include "startup.h"
 #include "data/data_module.h"
 #include "data/errors.h"
 #include "shell/database_setup.h"
@@ -33,65 +34,62 @@ using namespace zumraqa;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-// Asks for the first administrator of a new database; false when the user gives up.
-bool createNewDatabase(shell::Settings& settings) {
-    const QString path = QFileDialog::getSaveFileName(nullptr, QStringLiteral("قاعدة بيانات جديدة / New database"),
-                                                      q(settings.databasePath()),
-                                                      QStringLiteral("Zumraqa database (*.db)"));
-    if (path.isEmpty()) return false;
-    bool ok = false;
-    const QString admin = QInputDialog::getText(nullptr, QStringLiteral("مدير النظام / Administrator"),
-                                                QStringLiteral("اسم المستخدم / User name:"), QLineEdit::Normal,
-                                                QStringLiteral("admin"), &ok);
-    if (!ok || admin.trimmed().isEmpty()) return false;
-    const QString pw = QInputDialog::getText(nullptr, QStringLiteral("مدير النظام / Administrator"),
-                                             QStringLiteral("كلمة المرور / Password:"), QLineEdit::Password,
-                                             QString(), &ok);
-    if (!ok || pw.isEmpty()) return false;
-    std::filesystem::remove(path.toStdString());
-    shell::createDatabase(path.toStdString(), settings.databaseKey(), admin.trimmed().toStdString(), pw.toStdString());
-    settings.setDatabasePath(path.toStdString());
-    return true;
-}
+// The start-up's questions as right-to-left dialogs.
+class StartupDialogs final : public app::StartupDialogs {
+public:
+    explicit StartupDialogs(QString title) : m_title(std::move(title)) {}
 
-// Opens the database named by the settings; on failure offers a new database or another
-// file instead of ending.
-std::unique_ptr<data::Connection> openOrChoose(shell::Settings& settings) {
-    for (;;) {
-        try {
-            // A file from an earlier version gets its missing indexes once: say so meanwhile.
-            std::unique_ptr<QProgressDialog> wait;
-            return shell::openDatabase(settings, [&wait](int done, int total) {
-                if (!wait) {
-                    wait = std::make_unique<QProgressDialog>(
-                        QStringLiteral("تجهيز قاعدة البيانات للسرعة... / Preparing the database for speed..."),
-                        QString(), 0, total);
-                    wait->setLayoutDirection(Qt::RightToLeft);
-                    wait->setMinimumDuration(0);
-                    wait->setWindowModality(Qt::ApplicationModal);
-                }
-                wait->setValue(done);
-                QCoreApplication::processEvents();
-            });
-        } catch (const data::OpenError& e) {
-            QMessageBox box(QMessageBox::Critical, QStringLiteral("نظام الزمرقة للمبيعات وادارة الحسابات"), q(e.what()));
-            box.setLayoutDirection(Qt::RightToLeft);
-            auto* create = box.addButton(QStringLiteral("قاعدة بيانات جديدة / New database"), QMessageBox::AcceptRole);
-            auto* other = box.addButton(QStringLiteral("فتح ملف آخر / Open another file"), QMessageBox::ActionRole);
-            box.addButton(QStringLiteral("خروج / Quit"), QMessageBox::RejectRole);
-            box.exec();
-            if (box.clickedButton() == create) {
-                if (!createNewDatabase(settings)) continue;
-            } else if (box.clickedButton() == other) {
-                const QString f = QFileDialog::getOpenFileName(nullptr, QStringLiteral("فتح / Open"),
-                                                               QFileInfo(q(settings.databasePath())).absolutePath());
-                if (!f.isEmpty()) settings.setDatabasePath(f.toStdString());
-            } else {
-                return nullptr;
-            }
-        }
+    void demoCreated(const std::string& path, const demo::DemoSummary& summary) override {
+        QString text = QStringLiteral("أنشئت قاعدة بيانات تجريبية / A demo database was created:\n") + q(path) +
+                       QStringLiteral("\n\n");
+        for (auto& u : summary.users)
+            text += q(u.name) + QStringLiteral(" / ") + q(u.password) + QStringLiteral("  (") + q(u.role) +
+                    QStringLiteral(")\n");
+        QMessageBox::information(nullptr, m_title, text);
     }
-}
+    Choice cannotOpen(const std::string& message) override {
+        QMessageBox box(QMessageBox::Critical, m_title, q(message));
+        box.setLayoutDirection(Qt::RightToLeft);
+        auto* create = box.addButton(QStringLiteral("قاعدة بيانات جديدة / New database"), QMessageBox::AcceptRole);
+        auto* other = box.addButton(QStringLiteral("فتح ملف آخر / Open another file"), QMessageBox::ActionRole);
+        box.addButton(QStringLiteral("خروج / Quit"), QMessageBox::RejectRole);
+        box.exec();
+        if (box.clickedButton() == create) return Choice::NewDatabase;
+        if (box.clickedButton() == other) return Choice::OtherFile;
+        return Choice::Quit;
+    }
+    std::string newDatabasePath(const std::string& folder) override {
+        // The core refuses a path where a file is; the dialog does not offer to replace one.
+        return QFileDialog::getSaveFileName(nullptr, QStringLiteral("قاعدة بيانات جديدة / New database"), q(folder),
+                                            QStringLiteral("Zumraqa database (*.db)"), nullptr,
+                                            QFileDialog::DontConfirmOverwrite)
+            .toStdString();
+    }
+    std::optional<std::pair<std::string, std::string>> firstAdministrator() override {
+        bool ok = false;
+        const QString admin = QInputDialog::getText(nullptr, QStringLiteral("مدير النظام / Administrator"),
+                                                    QStringLiteral("اسم المستخدم / User name:"), QLineEdit::Normal,
+                                                    QStringLiteral("admin"), &ok);
+        if (!ok || admin.trimmed().isEmpty()) return std::nullopt;
+        const QString pw = QInputDialog::getText(nullptr, QStringLiteral("مدير النظام / Administrator"),
+                                                 QStringLiteral("كلمة المرور / Password:"), QLineEdit::Password,
+                                                 QString(), &ok);
+        if (!ok || pw.isEmpty()) return std::nullopt;
+        return std::pair{admin.trimmed().toStdString(), pw.toStdString()};
+    }
+    std::string otherFile(const std::string& folder) override {
+        return QFileDialog::getOpenFileName(nullptr, QStringLiteral("فتح / Open"), q(folder)).toStdString();
+    }
+    void error(const std::string& message) override {
+        std::fprintf(stderr, "zumraqa: %s\n", message.c_str());
+        QMessageBox box(QMessageBox::Critical, m_title, q(message));
+        box.setLayoutDirection(Qt::RightToLeft);
+        box.exec();
+    }
+
+private:
+    QString m_title;
+};
 
 } // namespace
 
@@ -128,40 +126,46 @@ int main(int argc, char** argv) {
     app.setApplicationDisplayName(title);
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
-    shell::ui::SingleInstance instance(shell::ui::SingleInstance::defaultName());
-    if (instance.notifyRunning()) return 0;
-    instance.listen();
-
     shell::Settings settings = shell::Settings::load();
-    bool explicitDatabase = false;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QStringLiteral("--database")) {
             settings.setDatabasePath(args[i + 1].toStdString());
-            explicitDatabase = true;
         } else if (args[i] == QStringLiteral("--key-file")) {
             settings.setKeyFile(args[i + 1].toStdString());
         }
     }
 
-    try {
-        // First run on the default database: a small demo shop to click through.
-        if (!explicitDatabase && !std::filesystem::exists(settings.databasePath())) {
-            auto summary = demo::createDemoDatabase(settings.databasePath(), settings.databaseKey(),
-                                                     demo::DemoScale::Small);
-            QString text = QStringLiteral("أنشئت قاعدة بيانات تجريبية / A demo database was created:\n") +
-                           q(settings.databasePath()) + QStringLiteral("\n\n");
-            for (auto& u : summary.users)
-                text += q(u.name) + QStringLiteral(" / ") + q(u.password) + QStringLiteral("  (") + q(u.role) +
-                        QStringLiteral(")\n");
-            QMessageBox::information(nullptr, title, text);
-        }
-    } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, title, q(e.what()));
+    shell::ui::SingleInstance instance(shell::ui::SingleInstance::defaultName());
+    const auto running = instance.notifyRunning(q(settings.databasePath()));
+    if (running.running) {
+        if (running.otherDatabase.isEmpty()) return 0; // the running one comes forward on the same file
+        const QString message = shell::ui::SingleInstance::otherFileMessage(q(settings.databasePath()),
+                                                                            running.otherDatabase);
+        std::fprintf(stderr, "zumraqa: %s\n", message.toUtf8().constData());
+        QMessageBox::warning(nullptr, title, message);
+        return 1;
     }
+    instance.listen();
 
-    auto conn = openOrChoose(settings);
+    StartupDialogs dialogs(title);
+    // A file from an earlier version gets its missing indexes once: say so meanwhile.
+    std::unique_ptr<QProgressDialog> wait;
+    auto conn = app::openAtStart(settings, dialogs, [&wait](int done, int total) {
+        if (!wait) {
+            wait = std::make_unique<QProgressDialog>(
+                QStringLiteral("تجهيز قاعدة البيانات للسرعة... / Preparing the database for speed..."), QString(), 0,
+                total);
+            wait->setLayoutDirection(Qt::RightToLeft);
+            wait->setMinimumDuration(0);
+            wait->setWindowModality(Qt::ApplicationModal);
+        }
+        wait->setValue(done);
+        QCoreApplication::processEvents();
+    });
+    wait.reset();
     if (!conn) return 1;
+    instance.setDatabase(q(conn->path()));
     data::DataModule dm(std::move(conn));
     shell::ui::QtInteraction ui;
     for (auto& f : dm.create()) ui.error(f.dataset + ": " + f.message);

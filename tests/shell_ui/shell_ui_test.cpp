@@ -4,7 +4,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
+
+#include <fstream>
 
 #include "shell/database_setup.h"
 #include "shell/interaction.h"
@@ -135,6 +138,34 @@ TEST_F(ShellTest, ASecondInstanceBringsTheFirstForward) {
     QSignalSpy activated(&first, &shell::ui::SingleInstance::activationRequested);
     EXPECT_TRUE(second.notifyRunning());
     EXPECT_TRUE(activated.count() > 0 || activated.wait(2000));
+}
+
+// A start on another file hears which file the running program has open, so it can say so
+// instead of ending silently; a start on the same file just brings the first forward.
+TEST_F(ShellTest, ASecondStartOnAnotherFileHearsWhichFileIsOpen) {
+    test::TempDir dir;
+    const std::string open = dir.file("open.db"), other = dir.file("other.db");
+    { std::ofstream(open) << "x"; }
+    const QString name = QStringLiteral("zumraqa-test-other-%1").arg(QCoreApplication::applicationPid());
+    // The running program answers from its own thread, as a separate process would.
+    QThread thread;
+    auto* first = new shell::ui::SingleInstance(name);
+    first->setDatabase(QString::fromStdString(open));
+    first->moveToThread(&thread);
+    thread.start();
+    bool listening = false;
+    QMetaObject::invokeMethod(first, [&] { listening = first->listen(); }, Qt::BlockingQueuedConnection);
+    ASSERT_TRUE(listening);
+    shell::ui::SingleInstance second(name);
+    auto r = second.notifyRunning(QString::fromStdString(other));
+    EXPECT_TRUE(r.running);
+    EXPECT_EQ(r.otherDatabase, QString::fromStdString(open));
+    r = second.notifyRunning(QString::fromStdString(open));
+    EXPECT_TRUE(r.running);
+    EXPECT_TRUE(r.otherDatabase.isEmpty());
+    QMetaObject::invokeMethod(first, [first] { delete first; }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
 }
 
 TEST_F(ShellTest, MainWindowLooksRight) {
