@@ -25,6 +25,9 @@ constexpr const char* kBusyText =
 // How long a statement waits for another program's lock before it is refused as busy.
 constexpr int kBusyTimeoutMs = 2000;
 
+// Files up to this size get the engine's quick check each time they are opened.
+constexpr std::uintmax_t kQuickCheckOnOpenBytes = 64u << 20;
+
 // Stored-format settings fixed for every file this program writes and reads.
 constexpr const char* kCipherPageSize = "4096";
 
@@ -52,8 +55,8 @@ bool isBusy(int rc) {
 
 class SqlCipherStatement final : public Statement {
 public:
-    SqlCipherStatement(sqlite3* db, sqlite3_stmt* st, const std::string* refusal)
-        : m_db(db), m_st(st), m_refusal(refusal) {
+    SqlCipherStatement(SqlCipherConnection* conn, sqlite3* db, sqlite3_stmt* st)
+        : m_conn(conn), m_db(db), m_st(st) {
         const int n = sqlite3_bind_parameter_count(m_st);
         for (int i = 1; i <= n; ++i) {
             const char* name = sqlite3_bind_parameter_name(m_st, i);
@@ -93,8 +96,7 @@ public:
         if (rc == SQLITE_DONE) return false;
         const std::string msg = sqlite3_errmsg(m_db);
         sqlite3_reset(m_st);
-        if ((rc & 0xFF) == SQLITE_READONLY && m_refusal && !m_refusal->empty()) throw DamagedError(*m_refusal);
-        throwEngineError(rc, msg);
+        m_conn->failed(rc, msg);
     }
     int columnCount() const override { return sqlite3_column_count(m_st); }
     std::string columnName(int i) const override {
@@ -136,9 +138,9 @@ private:
         if (rc != SQLITE_OK) fail(m_db, "bind");
     }
 
+    SqlCipherConnection* m_conn;
     sqlite3* m_db;
     sqlite3_stmt* m_st;
-    const std::string* m_refusal; // the connection's reason to refuse writes
     std::vector<std::string> m_params;
 };
 
@@ -217,15 +219,14 @@ std::unique_ptr<SqlCipherConnection> SqlCipherConnection::openImpl(const std::st
                             " cannot be opened with this key, or it is not a database (" + e.what() + ")",
                         path);
     }
-    if (!create) {
+    conn->m_keyAccepted = true;
+    // The quick check reads the whole file, about a second for each 300 MB: on open it is
+    // run on files a small shop makes in its first years; larger ones are checked by the
+    // `check` command, and any damaged page met while working stops the writes then.
+    std::error_code sizeError;
+    if (!create && fs::file_size(path, sizeError) <= kQuickCheckOnOpenBytes) {
         const auto problems = conn->integrityProblems(true);
-        if (!problems.empty()) {
-            conn->m_writeRefusal = "The database file " + path +
-                                   " is damaged and is open for reading only; restore it from a backup "
-                                   "(الملف تالف وفُتح للقراءة فقط، استرجع نسخة احتياطية): " +
-                                   problems.front();
-            conn->execute("PRAGMA query_only = 1");
-        }
+        if (!problems.empty()) conn->refuseWrites(problems.front());
     }
     return conn;
 }
@@ -237,9 +238,9 @@ SqlCipherConnection::~SqlCipherConnection() {
 std::unique_ptr<Statement> SqlCipherConnection::prepare(std::string_view sql) {
     sqlite3_stmt* st = nullptr;
     const int rc = sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &st, nullptr);
-    if (rc != SQLITE_OK) throwEngineError(rc, std::string(sqlite3_errmsg(m_db)) + " [" + std::string(sql) + "]");
+    if (rc != SQLITE_OK) failed(rc, std::string(sqlite3_errmsg(m_db)) + " [" + std::string(sql) + "]");
     if (!st) throw DatabaseError("empty statement");
-    return std::make_unique<SqlCipherStatement>(m_db, st, &m_writeRefusal);
+    return std::make_unique<SqlCipherStatement>(this, m_db, st);
 }
 
 void SqlCipherConnection::execute(std::string_view sql) {
@@ -249,8 +250,7 @@ void SqlCipherConnection::execute(std::string_view sql) {
     if (rc != SQLITE_OK) {
         std::string msg = err ? err : sqlite3_errmsg(m_db);
         sqlite3_free(err);
-        if ((rc & 0xFF) == SQLITE_READONLY && !m_writeRefusal.empty()) throw DamagedError(m_writeRefusal);
-        throwEngineError(rc, msg);
+        failed(rc, msg);
     }
 }
 
@@ -308,6 +308,27 @@ void SqlCipherConnection::rollbackScope() {
     } else {
         execute("ROLLBACK TO sp" + std::to_string(m_depth) + "; RELEASE sp" + std::to_string(m_depth));
     }
+}
+
+void SqlCipherConnection::refuseWrites(const std::string& problem) {
+    if (!m_writeRefusal.empty()) return;
+    m_writeRefusal = "The database file " + m_path +
+                     " is damaged and is open for reading only; restore it from a backup "
+                     "(الملف تالف وفُتح للقراءة فقط، استرجع نسخة احتياطية): " +
+                     problem;
+    sqlite3_exec(m_db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+}
+
+void SqlCipherConnection::failed(int rc, const std::string& engineMessage) {
+    const int primary = rc & 0xFF;
+    // While the key is being tried, "not a database" means a wrong key, not damage.
+    if ((primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && m_keyAccepted) {
+        // A page that does not decrypt or does not parse: the file is damaged.
+        refuseWrites(engineMessage);
+        throw DamagedError(m_writeRefusal);
+    }
+    if (primary == SQLITE_READONLY && !m_writeRefusal.empty()) throw DamagedError(m_writeRefusal);
+    throwEngineError(rc, engineMessage);
 }
 
 void SqlCipherConnection::setBusyTimeout(int milliseconds) { sqlite3_busy_timeout(m_db, milliseconds); }

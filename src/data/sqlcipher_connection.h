@@ -48,6 +48,10 @@ public:
     // fails its quick check on open is kept from every write: writing on into a damaged
     // file spreads the damage.
     const std::string& writeRefusal() const override { return m_writeRefusal; }
+    // Keeps the file from every write from now on, naming the problem found.
+    void refuseWrites(const std::string& problem);
+    // Throws the engine's failure `rc` as the project's exception (busy, damaged, other).
+    [[noreturn]] void failed(int rc, const std::string& engineMessage);
 
 private:
     SqlCipherConnection(sqlite3* db, std::string path) : m_db(db), m_path(std::move(path)) {}
@@ -57,6 +61,7 @@ private:
     std::string m_path;
     int m_depth = 0;
     std::string m_writeRefusal;
+    bool m_keyAccepted = false;
 };
 
 } // namespace zumraqa::data

@@ -220,6 +220,9 @@ TEST(SharedFile, IntegrityCheckFindsAFlippedByte) {
         tx.commit();
         EXPECT_TRUE(cipher(*c).integrityProblems(false).empty());
     }
+    auto working = db.connect(); // open before the damage: it meets it while working
+    // Another program's write makes it read its pages anew at its next statement.
+    test::exec(*db.connect(), "UPDATE users SET UserName = UserName");
     const auto size = std::filesystem::file_size(db.path());
     {
         std::fstream f(db.path(), std::ios::in | std::ios::out | std::ios::binary);
@@ -236,4 +239,10 @@ TEST(SharedFile, IntegrityCheckFindsAFlippedByte) {
     EXPECT_NE(c->writeRefusal().find("damaged"), std::string::npos) << c->writeRefusal();
     EXPECT_THROW(data::Transaction tx(*c), data::DamagedError);
     EXPECT_THROW(test::exec(*c, "UPDATE users SET UserName = 'x' WHERE id = 1"), data::DamagedError);
+
+    EXPECT_TRUE(working->writeRefusal().empty());
+    EXPECT_THROW(test::addAccount(*working, "after the damage", 8), data::DamagedError);
+    EXPECT_FALSE(working->writeRefusal().empty());
+    EXPECT_THROW(test::exec(*working, "UPDATE users SET UserName = 'x' WHERE id = 1"), data::DamagedError)
+        << "no write anywhere once the damage is known";
 }
