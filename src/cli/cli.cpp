@@ -81,9 +81,16 @@ shell::Answer CommandLineInteraction::showModal(const std::string& screen) {
     return it->second();
 }
 
-std::optional<std::string> CommandLineInteraction::askText(const std::string& prompt, bool) {
+std::optional<std::string> CommandLineInteraction::askText(const std::string& prompt, bool secret) {
     if (code) return code;
-    throw shell::UnansweredQuestion("the operation asks \"" + prompt + "\": give it with --code");
+    // A code typed as an argument is visible to every local user in the process list: it
+    // may come from the environment or the terminal instead.
+    if (secret) {
+        if (const char* c = std::getenv("ZUMRAQA_CODE"); c && *c) return std::string(c);
+        if (isatty(STDIN_FILENO)) return readSecret("Code (" + prompt + "): ");
+    }
+    throw shell::UnansweredQuestion("the operation asks \"" + prompt +
+                                    "\": give it with --code, ZUMRAQA_CODE or on a terminal");
 }
 
 void CommandLineInteraction::progress(const std::string& caption, long long done, long long total) {
@@ -104,6 +111,10 @@ void CommandLineInteraction::progress(const std::string& caption, long long done
 std::string readPassword(const std::string& prompt) {
     if (const char* p = std::getenv("ZUMRAQA_PASSWORD")) return p;
     if (!isatty(STDIN_FILENO)) throw UsageError("no password: set ZUMRAQA_PASSWORD or run on a terminal");
+    return readSecret(prompt);
+}
+
+std::string readSecret(const std::string& prompt) {
     std::cerr << prompt << std::flush;
     termios old{};
     tcgetattr(STDIN_FILENO, &old);
@@ -115,6 +126,13 @@ std::string readPassword(const std::string& prompt) {
     tcsetattr(STDIN_FILENO, TCSANOW, &old);
     std::cerr << "\n";
     return pw;
+}
+
+std::optional<std::string> supervisorCode(const Context& ctx) {
+    if (auto c = ctx.args.option("code")) return c;
+    if (const char* c = std::getenv("ZUMRAQA_CODE"); c && *c) return std::string(c);
+    if (isatty(STDIN_FILENO)) return readSecret("Code: ");
+    return std::nullopt;
 }
 
 data::DataModule& Context::dm() {

@@ -121,6 +121,11 @@ struct Registrar {
 
 // Reads a password from ZUMRAQA_PASSWORD or, on a terminal, without echo.
 std::string readPassword(const std::string& prompt);
+// Reads a line from the terminal without echo.
+std::string readSecret(const std::string& prompt);
+// The supervisor code: --code, else ZUMRAQA_CODE, else asked on a terminal; none when
+// there is no way to have it.
+std::optional<std::string> supervisorCode(const Context& ctx);
 
 int run(int argc, char** argv, std::ostream& out, std::ostream& err);
 

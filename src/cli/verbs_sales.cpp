@@ -220,8 +220,9 @@ int runSale(Context& ctx) {
         return finish(ctx, s, s.post());
     }
     if (sub == "delete") {
-        const auto code = ctx.args.option("code");
-        if (!code) throw UsageError("sale delete needs --code CODE (the supervisor code)");
+        const auto code = supervisorCode(ctx);
+        if (!code)
+            throw UsageError("sale delete needs the supervisor code: --code CODE, ZUMRAQA_CODE or a terminal");
         ctx.ui->code = *code;
         ctx.ui->yes = ctx.args.flag("yes");
         if (!s.deleteInvoice()) {

@@ -210,3 +210,54 @@ TEST(Cli, InitAndDemoLeaveNoFileWhenTheyFail) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"empty-key", "ro", "shop.db"}));
 }
+
+// A shop sets its own key: rekey rewrites the file under a key from a key file (made
+// owner-only when it does not exist) and the old key no longer opens it.
+TEST(Cli, RekeyChangesTheFilesKeyForAdministratorsOnly) {
+    test::TempDir dir;
+    const std::string db = dir.file("shop.db"), key = dir.file("shop.key");
+    const std::vector<std::string> asBoss = {"ZUMRAQA_PASSWORD=boss-pw", "ZUMRAQA_NEW_PASSWORD=clerk-pw"};
+    ASSERT_EQ(cli({"--database", db, "init", "--admin", "boss"}, asBoss).status, 0);
+    ASSERT_EQ(cli({"--database", db, "--user", "boss", "user", "add", "clerk", "--rights", "B_Sales"}, asBoss).status, 0);
+    EXPECT_EQ(cli({"--database", db, "--user", "clerk", "rekey", "--new-key-file", key}, {"ZUMRAQA_PASSWORD=clerk-pw"})
+                  .status,
+              1);
+    EXPECT_FALSE(std::filesystem::exists(key)) << "a refused rekey makes no key file";
+    EXPECT_EQ(cli({"--database", db, "--user", "boss", "rekey"}, asBoss).status, 2);
+
+    auto r = cli({"--database", db, "--user", "boss", "rekey", "--new-key-file", key}, asBoss);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("database.key_file"), std::string::npos) << "says how to open it from now on";
+    EXPECT_EQ(std::filesystem::status(key).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(cli({"--database", db, "--user", "boss", "whoami"}, asBoss).status, 3) << "the default key is gone";
+    EXPECT_EQ(cli({"--database", db, "--key-file", key, "--user", "boss", "whoami"}, asBoss).status, 0);
+
+    // Again, to a key the shop wrote itself.
+    { std::ofstream(dir.file("chosen.key")) << "our-own-key\n"; }
+    r = cli({"--database", db, "--key-file", key, "--user", "boss", "rekey", "--new-key-file", dir.file("chosen.key")},
+            asBoss);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(cli({"--database", db, "--key-file", dir.file("chosen.key"), "--user", "boss", "whoami"}, asBoss).status,
+              0);
+}
+
+// The supervisor code need not be an argument, which every local user can read.
+TEST(Cli, TheSupervisorCodeComesFromTheEnvironment) {
+    test::TempDir dir;
+    const std::string db = dir.file("shop.db");
+    ASSERT_EQ(cli({"--database", db, "init", "--admin", "boss"}, {"ZUMRAQA_PASSWORD=pw"}).status, 0);
+    auto r = cli({"--database", db, "--json", "--user", "boss", "sale", "new", "--pay", "1"}, {"ZUMRAQA_PASSWORD=pw"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string id = std::to_string(nlohmann::json::parse(r.out)["id"].get<long long>());
+    EXPECT_EQ(cli({"--database", db, "--user", "boss", "sale", "delete", id, "--yes"}, {"ZUMRAQA_PASSWORD=pw"}).status,
+              2)
+        << "no code at all";
+    EXPECT_EQ(cli({"--database", db, "--user", "boss", "sale", "delete", id, "--yes"},
+                  {"ZUMRAQA_PASSWORD=pw", "ZUMRAQA_CODE=wrong"})
+                  .status,
+              1);
+    r = cli({"--database", db, "--user", "boss", "sale", "delete", id, "--yes"},
+            {"ZUMRAQA_PASSWORD=pw", "ZUMRAQA_CODE=73916458"});
+    EXPECT_EQ(r.status, 0) << r.err;
+}
