@@ -38,6 +38,10 @@ int list(Context& ctx) {
     auto& dm = catalogue(ctx);
     std::optional<std::set<std::int64_t>> wanted;
     if (auto text = ctx.args.option("search")) {
+        if (const std::string problem = stock::searchProblem(*text); !problem.empty()) {
+            ctx.ui->warn(problem);
+            return kExitRefused;
+        }
         stock::searchItems(dm, *text);
         wanted.emplace();
         auto& q = *dm.ABSQuery_FIND_ITEM_byname;
@@ -105,6 +109,7 @@ int add(Context& ctx) {
     auto& dm = catalogue(ctx);
     const auto name = ctx.args.option("name");
     if (!name || common::trimmed(*name).empty()) throw UsageError("item add needs --name NAME");
+    // Names, codes and numbers are checked by the catalogue's rules when the item is posted.
     data::Dataset& items = *dm.iTEMS;
     items.append();
     try {
@@ -148,7 +153,7 @@ int import(Context& ctx) {
     stock::ImportResult r;
     try {
         r = stock::importItems(dm.connection(), in);
-    } catch (const std::runtime_error& e) {
+    } catch (const stock::ImportError& e) {
         ctx.ui->warn(file + ": " + e.what());
         return kExitRefused;
     }

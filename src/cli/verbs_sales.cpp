@@ -1,6 +1,7 @@
 // Sales invoices: create, add lines by code or by item, post, delete, show and list.
 #include "cli.h"
 #include "sales/invoice_list.h"
+#include "common/dates.h"
 #include "common/text.h"
 #include "sales/sales.h"
 
@@ -107,6 +108,9 @@ int runSale(Context& ctx) {
         const auto from = ctx.args.option("from");
         const auto to = ctx.args.option("to");
         if (!from || !to) throw UsageError("sale list needs --from DATE and --to DATE");
+        for (const auto& [name, value] : {std::pair{"--from", *from}, std::pair{"--to", *to}})
+            if (!common::isDate(value))
+                throw UsageError(std::string(name) + " takes a date YYYY-MM-DD, not '" + value + "'");
         const auto rows = sales::listInvoices(dm.connection(), *from, *to);
         ctx.printRows(rows.columns, rows.rows);
         return kExitOk;

@@ -115,13 +115,13 @@ ImportResult importItems(data::Connection& c, std::istream& csv) {
         const Column* col = nullptr;
         for (const Column& k : kColumns)
             if (data::iequals(name, k.name)) col = &k;
-        if (!col) throw std::runtime_error("unknown column '" + name + "' in the first row");
+        if (!col) throw ImportError("unknown column '" + name + "' in the first row");
         if (std::find(map.begin(), map.end(), col) != map.end())
-            throw std::runtime_error("the column " + name + " is named twice");
+            throw ImportError("the column " + name + " is named twice");
         hasName = hasName || std::string(col->name) == "ITEM";
         map.push_back(col);
     }
-    if (!hasName) throw std::runtime_error("the first row names no ITEM column");
+    if (!hasName) throw ImportError("the first row names no ITEM column");
 
     std::set<std::int64_t> units;
     {
@@ -183,6 +183,15 @@ ImportResult importItems(data::Connection& c, std::istream& csv) {
             } else {
                 vals.push_back(Value(*n));
             }
+        }
+        if (!why) {
+            // The bounds and text rules every item is stored under, whichever way it comes.
+            const std::string problem = itemProblem([&](const char* field) -> std::optional<Value> {
+                for (std::size_t i = 0; i < map.size(); ++i)
+                    if (data::iequals(map[i]->name, field)) return vals[i];
+                return std::nullopt;
+            });
+            if (!problem.empty()) why = problem;
         }
         if (!why && !code.empty() && (codesInFile.count(code) || codeInUse(c, code)))
             why = "the code " + code + " belongs to another item or barcode already";

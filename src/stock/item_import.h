@@ -3,10 +3,18 @@
 #include "data/database.h"
 
 #include <istream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace zumraqa::stock {
+
+// The file cannot be read as an item list (its first row); nothing was stored. Failures of
+// the database itself (a full disk) are data::DatabaseError, not this.
+class ImportError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 struct ImportRejection {
     int line = 0; // line of the file where the row starts
@@ -23,8 +31,9 @@ struct ImportResult {
 // names: ITEM is required; ID_ITEM, COST, PRICE_ONE, PRICE_BOX, Rate, UNIT_ONE, UNIT_BOX,
 // CAP, Balance_First and Type_Currency may follow in any order. Every row is checked (a
 // name, sizes, numbers, known units, a code no item or barcode has yet nor an earlier row
-// of the file); the good rows are stored in one transaction and each rejected row is
-// reported with its reason. A header that names an unknown column throws std::runtime_error.
+// of the file, names as valid text and numbers within the bounds of itemProblem()); the good
+// rows are stored in one transaction and each rejected row is reported with its reason. A
+// header that names an unknown column throws ImportError.
 ImportResult importItems(data::Connection& c, std::istream& csv);
 
 // Splits CSV text into records of fields, with the line each record starts on.

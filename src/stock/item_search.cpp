@@ -5,6 +5,8 @@
 #include "data/data_module.h"
 #include "item_catalogue.h"
 
+#include <stdexcept>
+
 namespace zumraqa::stock {
 
 void installItemSearch(data::DataModule& dm) {
@@ -26,7 +28,14 @@ std::string firstChars(const std::string& s, std::size_t n) {
 }
 } // namespace
 
+std::string searchProblem(const std::string& text) {
+    // No name, code or barcode is longer: a longer text finds nothing, and the engine
+    // refuses patterns of tens of thousands of characters.
+    return common::textProblem(common::trimmed(text), kSearchMaxChars);
+}
+
 void searchItems(data::DataModule& dm, const std::string& text) {
+    if (const std::string problem = searchProblem(text); !problem.empty()) throw std::invalid_argument(problem);
     data::QueryDataset& q = *dm.ABSQuery_FIND_ITEM_byname;
     const std::string pattern = "%" + common::trimmed(text) + "%";
     q.close();

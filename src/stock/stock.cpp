@@ -1,5 +1,8 @@
 #include "stock.h"
 
+#include "common/limits.h"
+#include "common/text.h"
+
 #include "data/data_module.h"
 #include "data/errors.h"
 #include "shell/interaction.h"
@@ -47,16 +50,45 @@ std::optional<double> boxQtyOf(double balance, std::optional<double> cap) {
     return balance / *cap;
 }
 
+std::string itemProblem(const std::function<std::optional<data::Value>(const char*)>& value) {
+    using common::NumberKind;
+    const struct {
+        const char* field;
+        std::size_t size;
+    } texts[] = {{"ITEM", 45}, {"ID_ITEM", 30}};
+    for (const auto& t : texts)
+        if (const auto v = value(t.field); v && !v->isNull())
+            if (std::string p = common::textProblem(v->toString(), t.size); !p.empty())
+                return std::string(t.field) + ": " + p;
+    const struct {
+        const char* field;
+        NumberKind kind;
+    } numbers[] = {{"COST", NumberKind::Amount},      {"PRICE_ONE", NumberKind::Amount},
+                   {"PRICE_BOX", NumberKind::Amount}, {"Rate", NumberKind::Amount},
+                   {"CAP", NumberKind::BoxSize},      {"Balance_First", NumberKind::StockQuantity}};
+    for (const auto& n : numbers)
+        if (const auto v = value(n.field); v && !v->isNull())
+            if (std::string p = common::numberProblem(n.kind, v->toDouble()); !p.empty())
+                return std::string(n.field) + ": " + p;
+    return {};
+}
+
+std::string piecesSql(const std::string& line, const std::string& unitOne, const std::string& unitBox,
+                      const std::string& cap) {
+    // A box line counts the pieces per box it was entered with (a line stored before lines
+    // kept them, its item's). An item whose two units are the same cannot tell boxes from
+    // pieces and counts pieces.
+    const std::string lineCap = "COALESCE(" + line + ".CAP, " + cap + ")";
+    return "CASE WHEN " + line + ".ID_uNIT = " + unitBox + " AND " + lineCap + " > 0 AND " + unitBox + " IS NOT " +
+           unitOne + " THEN " + line + ".Qty * " + lineCap + " ELSE " + line + ".Qty END";
+}
+
 std::string movementSql(const std::string& table, const std::string& id, const std::string& unitOne,
                         const std::string& unitBox, const std::string& cap) {
-    // One pass over the item's entries of the index on (id_item, ID_uNIT, Qty, CAP), reading no
-    // line row: a box line counts the pieces per box it was entered with (a line stored before
-    // lines kept them, its item's). An item whose two units are the same cannot tell boxes
-    // from pieces and counts pieces.
-    const std::string lineCap = "COALESCE(L.CAP, " + cap + ")";
-    return "(SELECT SUM(CASE WHEN L.ID_uNIT = " + unitBox + " AND " + lineCap + " > 0 AND " + unitBox +
-           " IS NOT " + unitOne + " THEN L.Qty * " + lineCap + " ELSE L.Qty END) FROM " + table +
-           " L WHERE L.id_item = " + id + ")";
+    // One pass over the item's entries of the index on (id_item, ID_uNIT, Qty, CAP), reading
+    // no line row.
+    return "(SELECT SUM(" + piecesSql("L", unitOne, unitBox, cap) + ") FROM " + table + " L WHERE L.id_item = " + id +
+           ")";
 }
 
 MovementReader::MovementReader(data::Connection& c) : m_conn(c) {}
@@ -246,11 +278,32 @@ void installStockRules(data::DataModule& dm, shell::Interaction& ui) {
     };
 
     // Codes: an item's own code may not be another item's code or any extra barcode. Only a
-    // new or changed code is checked, so rows stored before keep posting.
+    // new or changed code is checked, so rows stored before keep posting; so are names and
+    // numbers, against the bounds of what a shop can mean.
     items.beforePost = [&conn, &ui](Dataset& ds) {
+        const Value id = ds.value("ID");
+        std::unique_ptr<data::Statement> stored;
+        if (!id.isNull()) {
+            stored = conn.prepare("SELECT * FROM ITEMS WHERE ID = :i");
+            stored->bind("i", id);
+            if (!stored->step()) stored.reset();
+        }
+        const std::string problem = itemProblem([&](const char* field) {
+            const Value v = ds.value(field);
+            if (stored)
+                for (int i = 0; i < stored->columnCount(); ++i)
+                    if (data::iequals(stored->columnName(i), field) && stored->column(i) == v &&
+                        stored->column(i).isNull() == v.isNull())
+                        return std::optional<Value>();
+            return std::optional<Value>(v);
+        });
+        stored.reset();
+        if (!problem.empty()) {
+            ui.warn(problem);
+            throw data::AbortOperation();
+        }
         const std::string code = ds.text("ID_ITEM");
         if (code.empty()) return;
-        const Value id = ds.value("ID");
         if (!id.isNull()) {
             const Value stored =
                 data::queryScalar(conn, "SELECT ID_ITEM FROM ITEMS WHERE ID = :i", {{"i", id}});

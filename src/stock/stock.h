@@ -3,6 +3,7 @@
 #include "data/database.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +74,16 @@ const std::vector<StockColumn>& stockColumns();
 // A stock row's values in the order of stockColumns().
 std::vector<data::Value> stockValues(const StockRow& row);
 
+// Why an item's names and numbers cannot be stored (empty when they can): texts valid UTF-8
+// without control characters and within their columns, prices and costs amounts, CAP a box
+// size, Balance_First an opening quantity. `value` gives a field's value, or nothing for a
+// field not to check (one stored before, unchanged).
+std::string itemProblem(const std::function<std::optional<data::Value>(const char*)>& value);
+
+// The quantity of the line `line` (an alias in the SQL) in pieces, for an item whose
+// UNIT_ONE, UNIT_BOX and CAP are the SQL expressions given.
+std::string piecesSql(const std::string& line, const std::string& unitOne, const std::string& unitBox,
+                      const std::string& cap);
 // The lines of `table` ("d_z", "d_z1", "d_z2", "d_z3") in pieces, for the item whose
 // ID, UNIT_ONE, UNIT_BOX and CAP are the SQL expressions given. Empty (NULL) with no lines.
 std::string movementSql(const std::string& table, const std::string& id, const std::string& unitOne,

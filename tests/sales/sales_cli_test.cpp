@@ -1,3 +1,4 @@
+#include "sales/sales.h"
 #include "support/test_support.h"
 
 #include <fstream>
@@ -75,4 +76,44 @@ TEST(SalesCli, ASaleFromNewToDelete) {
     EXPECT_EQ(shop.cli({"sale", "delete", id, "--code", "1234", "--yes"}).status, 1);
     EXPECT_EQ(shop.cli({"sale", "delete", id, "--code", "73916458", "--yes"}).status, 0);
     EXPECT_EQ(shop.cli({"sale", "show", id}).status, 1);
+}
+
+// What the screens refuse, the command line refuses too, with a message and nothing stored.
+TEST(SalesCli, BadQuantitiesDatesAndAccountsAreRefused) {
+    Shop shop;
+    {
+        auto c = shop.db.connect();
+        test::exec(*c, "INSERT INTO ITEMS (ID_ITEM, ITEM, PRICE_ONE, PRICE_BOX, Rate, UNIT_ONE, "
+                       "UNIT_BOX, CAP) VALUES ('123', 'قلم', 2, 20, 1.5, 1, 2, 12)");
+        test::addAccount(*c, "زبون", 8);
+        test::addAccount(*c, "مورد", 9);
+    }
+    // A sale on account is charged to a customer only.
+    auto r = shop.cli({"sale", "new", "--pay", "4", "--customer", "2"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(sales::kNotCustomer), std::string::npos) << r.err;
+    r = shop.cli({"--json", "sale", "new", "--pay", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string id = std::to_string(nlohmann::json::parse(r.out)["id"].get<long long>());
+
+    for (const char* q : {"-5", "0", "1e9", "1e308"}) {
+        SCOPED_TRACE(q);
+        r = shop.cli({"sale", "scan", id, "123", "--qty", q});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("out of range"), std::string::npos) << r.err;
+        r = shop.cli({"sale", "add", id, "--item", "1", "--qty", q});
+        EXPECT_EQ(r.status, 1) << r.err;
+    }
+    r = shop.cli({"sale", "add", id, "--item", "1", "--qty", ""});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(sales::kBadQuantity), std::string::npos) << r.err;
+
+    r = shop.cli({"sale", "list", "--from", "abc", "--to", "2026-01-01"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--from takes a date YYYY-MM-DD"), std::string::npos) << r.err;
+
+    auto c = shop.db.connect();
+    EXPECT_EQ(data::queryScalar(*c, "SELECT count(*) FROM d_z").toInt(), 0);
+    EXPECT_EQ(data::queryScalar(*c, "SELECT count(*) FROM Looksys").toInt(), 1);
+    EXPECT_TRUE(data::queryScalar(*c, "SELECT Tot FROM Looksys").isNull());
 }

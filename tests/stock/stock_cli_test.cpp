@@ -37,6 +37,56 @@ struct StockCli : ::testing::Test {
     }
 };
 
+// Bad input is refused with a message and stores nothing, whichever verb brings it.
+TEST_F(StockCli, BadNamesNumbersAndSearchesAreRefused) {
+    const auto items = [&] {
+        auto c = data::SqlCipherConnection::open(db, shell::Settings::kDefaultDatabaseKey);
+        return data::queryScalar(*c, "SELECT count(*) FROM ITEMS").toInt();
+    };
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--name", "x", "--price", "-5"}, "out of range"},
+        {{"--name", "x", "--price", "1e20"}, "out of range"},
+        {{"--name", "x", "--box-price", "1e308"}, "out of range"},
+        {{"--name", "x", "--cost", "-0.5"}, "out of range"},
+        {{"--name", "x", "--cap", "0"}, "out of range"},
+        {{"--name", "x", "--cap", "1e20"}, "out of range"},
+        {{"--name", "x", "--opening", "1e308"}, "out of range"},
+        {{"--name", "bad\xff\xfe"}, "ITEM"},
+        {{"--name", "tab\there"}, "ITEM"},
+        {{"--name", "x", "--code", "12\x01" "3"}, "ID_ITEM"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.args[1] + (k.args.size() > 2 ? " " + k.args[2] + " " + k.args[3] : ""));
+        std::vector<std::string> args = {"item", "add"};
+        args.insert(args.end(), k.args.begin(), k.args.end());
+        const auto r = cli(as(boss, args));
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(k.says), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(items(), 0);
+
+    // A search far longer than any name: a clear refusal, not the engine's.
+    const auto r = cli(as(boss, {"item", "list", "--search", std::string(100000, 'x')}));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err.find("LIKE"), std::string::npos) << r.err;
+    EXPECT_EQ(cli(as(boss, {"item", "list", "--search", std::string(100, 'x')})).status, 0);
+
+    // A failure of the database during an import is a system failure, not a refusal.
+    const std::string csv = dir.file("items.csv");
+    std::ofstream(csv) << "ITEM,ID_ITEM\nرز,7001\n";
+    {
+        auto c = data::SqlCipherConnection::open(db, shell::Settings::kDefaultDatabaseKey);
+        c->execute("CREATE TRIGGER full BEFORE INSERT ON ITEMS BEGIN SELECT RAISE(FAIL, 'database or disk is full'); END");
+    }
+    const auto full = cli(as(boss, {"item", "import", csv}));
+    EXPECT_EQ(full.status, 3) << full.err;
+    EXPECT_NE(full.err.find("disk is full"), std::string::npos) << full.err;
+    EXPECT_EQ(items(), 0);
+}
+
 TEST_F(StockCli, ItemsAreAddedImportedShownAndListedWithTheirStock) {
     auto r = cli(as(boss, {"--json", "item", "add", "--name", "شاي", "--code", "6251", "--price",
                            "5", "--cap", "12", "--unit-one", "1", "--unit-box", "2", "--opening",

@@ -229,7 +229,17 @@ TEST_F(StockScreensTest, StockScreenShowsBalancesOpensTheMovementAndExports) {
     auto& form2 = screens->form2();
     QTimer::singleShot(0, [&] {
         grab(form2, "Form2");
-        EXPECT_EQ(find<ui::DBGrid>(form2, "DBGrid1").model()->rowCount(), 1);
+        auto& sold = find<ui::DBGrid>(form2, "DBGrid1");
+        EXPECT_EQ(sold.model()->rowCount(), 1);
+        // The box sold counts its pieces, beside the line as it was entered.
+        const auto cell = [&](const char* field) {
+            return sold.model()
+                ->data(sold.model()->index(0, sold.datasetModel()->columnOf(QString::fromUtf8(field))))
+                .toString();
+        };
+        EXPECT_EQ(cell("Qty"), QStringLiteral("12"));
+        EXPECT_EQ(cell("Qty_Entered"), QStringLiteral("1"));
+        EXPECT_EQ(cell("unit"), QStringLiteral("صندوق"));
         EXPECT_EQ(find<ui::DBGrid>(form2, "DBGrid2").model()->rowCount(), 1);
         EXPECT_EQ(find<ui::DBGrid>(form2, "DBGrid3").model()->rowCount(), 0);
         find<QPushButton>(form2, "B_Print").click();
@@ -242,6 +252,8 @@ TEST_F(StockScreensTest, StockScreenShowsBalancesOpensTheMovementAndExports) {
     const QString movement = lastReportText("item_movement");
     EXPECT_TRUE(movement.contains(QStringLiteral("شاي أخضر"))) << movement.toStdString();
     EXPECT_TRUE(movement.contains(QStringLiteral("23")));
+    for (const QString& s : {QStringLiteral("12"), QStringLiteral("صندوق"), QStringLiteral("الكمية المدخلة")})
+        EXPECT_TRUE(movement.contains(s)) << s.toStdString() << "\n" << movement.toStdString();
 
     find<QPushButton>(bal, "Button3").click();
     const QString value = lastReportText("stock_value");

@@ -358,6 +358,28 @@ TEST_F(Stock, MovementListsEveryLineOfTheItemByKind) {
     EXPECT_EQ(mv.purchaseReturns().recordCount(), 1);
     EXPECT_EQ(mv.sales().text("Lookup_item"), "شاي");
     EXPECT_NEAR(mv.supply().amount("Qty"), 12, kTol);
+    EXPECT_EQ(mv.supply().text("unit"), "قطعة");
+
+    // Box lines in pieces, so that the lines add up to the balance; the line as entered beside.
+    setItem(*c, tea, "UNIT_ONE", Value(kPiece));
+    setItem(*c, tea, "UNIT_BOX", Value(kBox));
+    setItem(*c, tea, "CAP", Value(6.0));
+    addLine(*c, "d_z", tea, 2, kBox);
+    test::exec(*c, "UPDATE d_z SET CAP = 10 WHERE id = (SELECT max(id) FROM d_z)");
+    addLine(*c, "d_z", tea, 1, kBox); // stored before lines kept their box size
+    mv.showItem(tea);
+    std::vector<double> pieces, entered;
+    std::vector<std::string> units;
+    auto& sales = mv.sales();
+    for (sales.first(); !sales.eof(); sales.next()) {
+        pieces.push_back(sales.amount("Qty"));
+        entered.push_back(sales.amount("Qty_Entered"));
+        units.push_back(sales.text("unit"));
+    }
+    EXPECT_EQ(pieces, (std::vector<double>{3, 1, 20, 6}));
+    EXPECT_EQ(entered, (std::vector<double>{3, 1, 2, 1}));
+    EXPECT_EQ(units, (std::vector<std::string>{"قطعة", "قطعة", "صندوق", "صندوق"}));
+    EXPECT_NEAR(*stock::MovementReader(*c).read(tea)->sales, 3 + 1 + 20 + 6, kTol);
 }
 
 TEST_F(Stock, ImportStoresTheGoodRowsAndNamesEveryRejectedOne) {
@@ -371,21 +393,31 @@ TEST_F(Stock, ImportStoresTheGoodRowsAndNamesEveryRejectedOne) {
                            "7001,مكرر في الملف,1,1,1\n"
                            "7005,قصير\n"
                            "\n"
-                           ",\"بدون\n\"\"رمز\"\"\",2,,\n");
+                           ",\"بدون\n\"\"رمز\"\"\",2,,\n" // a line end in a name
+                           ",\"بدون \"\"رمز\"\"\",2,,\n"
+                           "7006,سالب,-5,1,1\n"
+                           "7007,ضخم,1e308,1,1\n"
+                           "7008,علبة,1,1,1e20\n"
+                           "7009,\xff\xfe,1,1,1\n"
+                           "7010,\"a\tb\",1,1,1\n");
     const auto r = stock::importItems(*c, csv);
     EXPECT_EQ(r.stored, 2);
     std::vector<int> lines;
     for (auto& j : r.rejected)
         lines.push_back(j.line);
-    EXPECT_EQ(lines, (std::vector<int>{3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(lines, (std::vector<int>{3, 4, 5, 6, 7, 8, 10, 13, 14, 15, 16, 17}));
     EXPECT_NE(r.rejected[3].reason.find("unit"), std::string::npos);
+    for (std::size_t i = 6; i < r.rejected.size(); ++i)
+        EXPECT_NE(r.rejected[i].reason.find(i == 9 ? "CAP" : i > 9 ? "ITEM" : i == 6 ? "ITEM" : "PRICE_ONE"),
+                  std::string::npos)
+            << r.rejected[i].reason;
     EXPECT_EQ(data::queryScalar(*c, "SELECT ITEM FROM ITEMS WHERE ID_ITEM = '7001'").toString(),
               "رز, بسمتي");
     EXPECT_EQ(data::queryScalar(*c, "SELECT ITEM FROM ITEMS WHERE ID_ITEM IS NULL").toString(),
-              "بدون\n\"رمز\"");
+              "بدون \"رمز\"");
 
     std::istringstream bad("ID_ITEM,NAME\n1,x\n");
-    EXPECT_THROW(stock::importItems(*c, bad), std::runtime_error);
+    EXPECT_THROW(stock::importItems(*c, bad), stock::ImportError);
 }
 
 TEST(StockXlsx, TheSheetReadsBackWithTitlesNumbersAndTexts) {

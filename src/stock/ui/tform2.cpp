@@ -34,6 +34,9 @@ TForm2::TForm2(data::DataModule& dm, const ReportViewer& viewer, QWidget* parent
 
     const QString item = QStringLiteral("Lookup_item"), id = QStringLiteral("id_item"),
                   qty = QStringLiteral("Qty"), doc = QStringLiteral("id_m");
+    // Pieces first (they add up to the balance), then the line as it was entered.
+    const Column entered{QStringLiteral("Qty_Entered"), QStringLiteral("الكمية المدخلة")},
+        unit{QStringLiteral("unit"), QStringLiteral("الوحدة")};
     struct Grid {
         const char16_t* name;
         const char16_t* caption;
@@ -47,6 +50,8 @@ TForm2::TForm2(data::DataModule& dm, const ReportViewer& viewer, QWidget* parent
          {{id, QStringLiteral("كود الصنف")},
           {item, QStringLiteral("الصنف")},
           {qty, QStringLiteral("الكمية")},
+          entered,
+          unit,
           {doc, QStringLiteral("رقم الفاتورة")}}},
         {u"DBGrid2",
          u"المشتريات",
@@ -54,17 +59,21 @@ TForm2::TForm2(data::DataModule& dm, const ReportViewer& viewer, QWidget* parent
          {{item, QStringLiteral("الصنف")},
           {id},
           {qty, QStringLiteral("الكمية")},
+          entered,
+          unit,
           {doc, QStringLiteral("رقم الفاتورة")}}},
         {u"DBGrid3",
          u"مردودات المبيعات",
          &m_movement.salesReturns(),
-         {{item, item}, {id, id}, {qty, qty}, {doc, doc}}},
+         {{item, item}, {id, id}, {qty, qty}, entered, unit, {doc, doc}}},
         {u"DBGrid4",
          u"مردودات المشتريات",
          &m_movement.purchaseReturns(),
          {{item, item},
           {id, id},
           {qty, QStringLiteral("الكمية")},
+          entered,
+          unit,
           {doc, QStringLiteral("رقم المستند")}}},
     };
     auto* layout = new QVBoxLayout(this);
