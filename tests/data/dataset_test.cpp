@@ -367,3 +367,50 @@ TEST_F(DatasetTest, PositionalReadsForViews) {
     EXPECT_EQ(ds.recNo(), 10);
     EXPECT_EQ(ds.text("name_st"), "a30");
 }
+
+namespace zumraqa {
+namespace {
+
+// A rule wraps every post in its unit of work; when the post fails inside it (here an
+// after-post rule), what was written is undone and the row is being typed again as it was.
+TEST(DatasetAroundPost, AFailedPostInsideTheUnitOfWorkLeavesTheRowBeingTyped) {
+    test::TestDatabase db;
+    auto c = db.connect();
+    data::TableDataset ds(*c, "accounts", "STUDENT");
+    int wrapped = 0;
+    ds.aroundPost = [&](data::Dataset&, const std::function<void()>& post) {
+        ++wrapped;
+        data::Transaction tx(*c);
+        post();
+        tx.commit();
+    };
+    bool fail = true;
+    ds.afterPost = [&](data::Dataset&) {
+        if (fail) throw std::runtime_error("after-post rule failed");
+    };
+    ds.open();
+    const auto before = ds.recordCount();
+    for (const bool leaveRow : {false, true}) {
+        SCOPED_TRACE(leaveRow ? "leaving the row" : "post");
+        ds.append();
+        ds.setValue("name_st", data::Value("جديد"));
+        EXPECT_THROW(leaveRow ? ds.first() : ds.post(), std::runtime_error);
+        EXPECT_EQ(ds.state(), data::DatasetState::Insert);
+        EXPECT_EQ(ds.text("name_st"), "جديد");
+        EXPECT_TRUE(ds.isNull("no_st")) << "no key of a row that is not stored";
+        EXPECT_EQ(ds.recordCount(), before);
+        EXPECT_EQ(data::queryScalar(*c, "SELECT count(*) FROM STUDENT WHERE name_st = 'جديد'").toInt(), 0);
+        EXPECT_EQ(c->scopeDepth(), 0);
+        ds.cancel();
+    }
+    fail = false;
+    ds.append();
+    ds.setValue("name_st", data::Value("جديد"));
+    ds.post();
+    EXPECT_EQ(wrapped, 3);
+    EXPECT_EQ(ds.recordCount(), before + 1);
+    EXPECT_EQ(ds.text("name_st"), "جديد");
+}
+
+} // namespace
+} // namespace zumraqa

@@ -11,6 +11,7 @@
 #include "ui/db_grid.h"
 #include "ui/guard.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -353,5 +354,59 @@ TEST_F(SalesScreen, EnterInALineCellPostsTheLineWithItsTotal) {
     EXPECT_NEAR(stored("SELECT Qty FROM d_z").toDouble(), 5, 1e-9)
         << "the line went back with its total";
     EXPECT_NEAR(stored("SELECT Tot FROM Looksys").toDouble(), 20, 1e-3);
+    ui::setErrorHandler(nullptr);
+}
+
+// A line being typed when the navigator moves the invoice is posted with its total, or,
+// when that fails, stays being typed on its invoice.
+TEST_F(SalesScreen, ALineLeftThroughTheNavigatorIsPostedWithItsTotal) {
+    std::vector<QString> errors;
+    ui::setErrorHandler([&](QWidget*, const QString& m) { errors.push_back(m); });
+    auto& s = screens->sales();
+    ui.answerText("1");
+    ASSERT_TRUE(s.create());
+    const auto first = s.header().integer("id");
+    ui.answerText("1");
+    ASSERT_TRUE(s.create());
+    const auto second = s.header().integer("id");
+    const auto lineOf = [&](const char* field, std::int64_t id) {
+        return stored(std::string("SELECT ") + field + " FROM d_z WHERE id_m = " + std::to_string(id)).toDouble();
+    };
+    const auto totOf = [&](std::int64_t id) {
+        return stored("SELECT Tot FROM Looksys WHERE id = " + std::to_string(id)).toDouble();
+    };
+    auto* grid = child<ui::DBGrid>(*screen, "RzDBGrid2");
+    auto* nav = child<QWidget>(*screen, "DBNavigator1");
+    auto* firstButton = nav->findChild<QAbstractButton*>(QStringLiteral("nbFirst"));
+    ASSERT_NE(firstButton, nullptr);
+    test::exec(dm->connection(),
+               "CREATE TRIGGER no_big BEFORE UPDATE OF Tot ON Looksys WHEN NEW.Tot > 100 "
+               "BEGIN SELECT RAISE(ABORT, 'too big'); END");
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused" : "posted");
+        if (!refused) test::exec(dm->connection(), "DROP TRIGGER no_big");
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 4));
+        QTest::keyClick(grid, '5');
+        QApplication::processEvents();
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, grid);
+        QTest::keyClicks(editor, QStringLiteral("0")); // 50, no Enter
+        firstButton->click();
+        if (refused) {
+            EXPECT_EQ(errors.size(), 1u);
+            EXPECT_EQ(s.header().integer("id"), second) << "the invoice stays with its line";
+            EXPECT_NE(s.lines().state(), data::DatasetState::Browse) << "the line is still being typed";
+            EXPECT_NEAR(lineOf("Qty", second), 1, 1e-9);
+            EXPECT_NEAR(totOf(second), 4, 1e-3);
+            s.lines().cancel();
+            s.header().cancel();
+        } else {
+            EXPECT_EQ(s.header().integer("id"), first);
+            EXPECT_NEAR(lineOf("Qty", second), 50, 1e-9);
+            EXPECT_NEAR(totOf(second), 200, 1e-3) << "the line and its total together";
+        }
+    }
+    EXPECT_EQ(dm->connection().scopeDepth(), 0);
     ui::setErrorHandler(nullptr);
 }
