@@ -180,6 +180,28 @@ TEST(AccountsScreens, AccountsRegisterAppendsSearchesDeletesAndPrints) {
     EXPECT_EQ(s.dm->ABSTable_Accounts->recordCount(), 4) << "closing lifts the name filter";
 }
 
+// A name pasted with a control character is refused as the command line refuses it.
+TEST(AccountsScreens, AccountsRegisterRefusesControlCharactersInNames) {
+    Screens s;
+    s.open();
+    accounts::ui::AccountsScreens screens(*s.dm, s.scripted);
+    auto& w = screens.accounts();
+    w.show();
+    click(w, "B_append");
+    // What a paste leaves in the row.
+    s.dm->ABSTable_Accounts->setValue("name_st", Value("حساب\aجديد"));
+    s.dm->ABSTable_Accounts->setValue("type_class", Value(8));
+    click(w, "B_Save");
+    EXPECT_EQ(s.dm->ABSTable_Accounts->state(), data::DatasetState::Insert);
+    ASSERT_EQ(s.scripted.texts("warn").size(), 1u);
+    EXPECT_EQ(s.scripted.texts("warn")[0].rfind("name_st: ", 0), 0u) << s.scripted.texts("warn")[0];
+    EXPECT_EQ(data::queryScalar(s.dm->connection(), "SELECT count(*) FROM STUDENT").toInt(), 0);
+    s.dm->ABSTable_Accounts->setValue("name_st", Value("حساب جديد"));
+    click(w, "B_Save");
+    EXPECT_EQ(data::queryScalar(s.dm->connection(), "SELECT count(*) FROM STUDENT").toInt(), 1);
+    w.reject();
+}
+
 TEST(AccountsScreens, StatementScreenRunsForTheSearchRowAndRefreshesBalancesOnShow) {
     Screens s;
     std::int64_t a = 0;
