@@ -208,6 +208,7 @@ std::string sqlTypeName(FieldType t, int size) {
 namespace {
 struct IndexSql {
     std::string name, sql;
+    std::vector<std::string> columns;
 };
 
 std::vector<IndexSql> speedIndexes() {
@@ -219,8 +220,10 @@ std::vector<IndexSql> speedIndexes() {
             if (ix.unique) continue;
             std::string cols;
             for (auto& col : ix.columns) cols += (cols.empty() ? "" : ", ") + Connection::quote(col);
-            out.push_back({name, "CREATE INDEX IF NOT EXISTS " + Connection::quote(name) + " ON " +
-                                     Connection::quote(t.name) + " (" + cols + ")"});
+            out.push_back({name,
+                           "CREATE INDEX IF NOT EXISTS " + Connection::quote(name) + " ON " + Connection::quote(t.name) +
+                               " (" + cols + ")",
+                           ix.columns});
         }
     }
     return out;
@@ -232,10 +235,23 @@ std::vector<std::string> missingIndexes(Connection& c) {
     auto st = c.prepare("SELECT name FROM sqlite_master WHERE type = 'index'");
     while (st->step()) present.push_back(st->column(0).toString());
     std::vector<std::string> out;
-    for (const auto& ix : speedIndexes())
-        if (std::none_of(present.begin(), present.end(), [&](const std::string& p) { return iequals(p, ix.name); }) &&
-            c.tableExists(ix.name.substr(0, ix.name.rfind("_ix"))))
+    for (const auto& ix : speedIndexes()) {
+        if (!c.tableExists(ix.name.substr(0, ix.name.rfind("_ix")))) continue;
+        const auto it =
+            std::find_if(present.begin(), present.end(), [&](const std::string& p) { return iequals(p, ix.name); });
+        if (it == present.end()) {
             out.push_back(ix.name);
+            continue;
+        }
+        // An index an earlier version made with fewer columns (the lines' box size) is made anew.
+        std::vector<std::string> cols;
+        auto info = c.prepare("PRAGMA index_info(" + Connection::quote(*it) + ")");
+        while (info->step()) cols.push_back(info->column(2).toString());
+        const bool same = cols.size() == ix.columns.size() &&
+                          std::equal(cols.begin(), cols.end(), ix.columns.begin(),
+                                     [](const std::string& a, const std::string& b) { return iequals(a, b); });
+        if (!same) out.push_back(ix.name);
+    }
     return out;
 }
 
@@ -268,6 +284,7 @@ int addMissingIndexes(Connection& c, const std::function<void(int, int)>& progre
     for (const auto& ix : speedIndexes()) {
         if (std::find(missing.begin(), missing.end(), ix.name) == missing.end()) continue;
         Transaction tx(c);
+        c.execute("DROP INDEX IF EXISTS " + Connection::quote(ix.name));
         c.execute(ix.sql);
         tx.commit();
         ++done;

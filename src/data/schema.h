@@ -46,7 +46,8 @@ void createSchema(Connection& c);
 // returns them as "table.column". addMissingIndexes() adds them first.
 std::vector<std::string> addMissingColumns(Connection& c);
 
-// The speed indexes that a database made by an earlier version lacks (names as created).
+// The speed indexes that a database made by an earlier version lacks, or has with other
+// columns (names as created).
 std::vector<std::string> missingIndexes(Connection& c);
 // Creates them, one transaction each, telling `progress` (done, total) before and after each; returns
 // how many were made. Unique indexes are never added afterwards: existing rows might break them.

@@ -266,6 +266,8 @@ TEST(DataModule, LinesOfAnEarlierFileGetTheirBoxSizeColumnOnOpen) {
                        " (id INTEGER PRIMARY KEY AUTOINCREMENT, id_m INTEGER, items VARCHAR(35), Qty REAL, "
                        "Price REAL, Amount REAL, id_item INTEGER, ID_uNIT INTEGER" + extra + ")");
         }
+        // The movement sums' index as it was made then, without the box size.
+        c->execute("CREATE INDEX d_z_ix2 ON d_z (id_item, ID_uNIT, Qty)");
         const auto invoice = test::addSale(*c, 0, "2026-12-01", 1, 0);
         test::exec(*c, "INSERT INTO d_z (id_m, id_item, Qty) VALUES (:m, 1, 2)", {{"m", data::Value(invoice)}});
     }
@@ -281,6 +283,11 @@ TEST(DataModule, LinesOfAnEarlierFileGetTheirBoxSizeColumnOnOpen) {
         EXPECT_NE(std::find(cols.begin(), cols.end(), "CAP"), cols.end()) << t;
     }
     EXPECT_TRUE(data::addMissingColumns(*c).empty()) << "once only";
+    std::vector<std::string> indexed;
+    auto info = c->prepare("PRAGMA index_info(d_z_ix2)");
+    while (info->step()) indexed.push_back(info->column(2).toString());
+    EXPECT_EQ(indexed, (std::vector<std::string>{"id_item", "ID_uNIT", "Qty", "CAP"}));
+    EXPECT_TRUE(data::missingIndexes(*c).empty());
     auto dm = db.dataModule();
     ASSERT_EQ(dm->ABSTable2_d_z->recordCount(), 1);
     EXPECT_TRUE(dm->ABSTable2_d_z->isNull("CAP"));
