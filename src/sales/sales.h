@@ -43,7 +43,11 @@ struct Clock {
 // The sales invoice: the rules of its two datasets and every operation of its screen, over
 // the shared datasets `DM.ABSTable1_Looksys` (headers) and `DM.ABSTable2_d_z` (lines).
 // Making one attaches the rules and adds `ABSQuery_sum` (with `Ds_ABSQuery_sum`) to the
-// module; the rules go again with the object. One operation that writes commits as one unit.
+// module; the rules go again with the object. One operation that writes commits as one unit,
+// and so does every post of a line, whichever path posts it, with the total it rewrites.
+// A posted invoice is locked: its header and lines change no more, except its payment method
+// (the popup item) and its deletion with the supervisor code. No line is stored without its
+// invoice and its item, nor with a quantity or price out of bounds.
 class Sales {
 public:
     Sales(data::DataModule& dm, shell::Interaction& ui, std::function<std::int64_t()> userId,

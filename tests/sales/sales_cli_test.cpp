@@ -65,7 +65,23 @@ TEST(SalesCli, ASaleFromNewToDelete) {
     r = shop.cli({"sale", "post", id, "--yes"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("عفواً الفاتورة مرحلية"), std::string::npos);
-    EXPECT_EQ(shop.cli({"sale", "scan", id, "123"}).status, 1) << "a posted invoice takes no lines";
+    // Every verb that could write to the posted invoice is refused and changes nothing.
+    const std::string kept = std::to_string(j["lines"][1]["id"].get<long long>());
+    const auto before = shop.cli({"--json", "sale", "show", id}).out;
+    const std::vector<std::vector<std::string>> verbs = {
+        {"sale", "scan", id, "123"},
+        {"sale", "scan", id, "123", "--box"},
+        {"sale", "add", id, "--item", "1", "--qty", "1"},
+        {"sale", "delete-line", id, kept, "--yes"},
+        {"sale", "post", id, "--yes"},
+    };
+    for (const auto& v : verbs) {
+        SCOPED_TRACE(v[1]);
+        r = shop.cli(v);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("عفواً الفاتورة مرحلية"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(shop.cli({"--json", "sale", "show", id}).out, before);
 
     r = shop.cli({"--json", "sale", "list", "--from", "2000-01-01", "--to", "2999-12-31"});
     ASSERT_EQ(r.status, 0) << r.err;
