@@ -21,7 +21,10 @@ const std::string& databasePath() {
 }
 
 std::unique_ptr<data::Connection> openDatabase() {
-    return data::SqlCipherConnection::open(databasePath(), shell::Settings::kDefaultDatabaseKey);
+    auto c = data::SqlCipherConnection::open(databasePath(), shell::Settings::kDefaultDatabaseKey);
+    // As the desktop program reads: one lock for the statements of one action.
+    c->setReadBursts(true);
+    return c;
 }
 
 data::Row readRow(const data::Statement& st) {

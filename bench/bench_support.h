@@ -34,8 +34,9 @@ struct FirstRow {
 FirstRow readFirst(data::Connection& c, const std::string& sql, std::int64_t limit,
                    const std::vector<std::pair<std::string, data::Value>>& params = {});
 
-// Holds a read transaction while it lives. The data module's open queries keep one on their
-// connection, so the bare-SQL side gets the same: no file lock taken for every statement.
+// Holds a read transaction while it lives. The data module's connection reads in bursts, as
+// the desktop program's does (one lock for the statements of one action), so the bare-SQL side
+// gets the same: no file lock taken for every statement.
 class ReadTransaction {
 public:
     explicit ReadTransaction(data::Connection& c);

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "app_screens.h"
+#include "read_bursts.h"
 #include "startup.h"
 #include "data/data_module.h"
 #include "data/errors.h"
@@ -167,7 +168,9 @@ int main(int argc, char** argv) {
     if (!conn) return 1;
     instance.setDatabase(q(conn->path()));
     data::DataModule dm(std::move(conn));
+    app::readInBurstsUntilIdle(dm.connection());
     shell::ui::QtInteraction ui;
+    if (!dm.connection().writeRefusal().empty()) ui.warn(dm.connection().writeRefusal());
     for (auto& f : dm.create()) ui.error(f.dataset + ": " + f.message);
 
     shell::ui::TF_main window(dm, ui);

@@ -54,6 +54,13 @@ public:
     virtual void rollbackScope() = 0;
     virtual int scopeDepth() const = 0;
 
+    // Reads in bursts: with this on, the first read after an idle moment begins a read
+    // transaction that lasts until idle() (or until a write begins), so the statements of one
+    // user action share one file lock instead of taking it one by one. The program that turns
+    // it on calls idle() whenever it waits for the user: no lock is held across a wait.
+    virtual void setReadBursts(bool on) { (void)on; }
+    virtual void idle() {}
+
     // Why the file must not be written (a damaged file is opened for reading only); empty
     // when writes are allowed.
     virtual const std::string& writeRefusal() const {

@@ -56,7 +56,7 @@ bool isBusy(int rc) {
 class SqlCipherStatement final : public Statement {
 public:
     SqlCipherStatement(SqlCipherConnection* conn, sqlite3* db, sqlite3_stmt* st)
-        : m_conn(conn), m_db(db), m_st(st) {
+        : m_conn(conn), m_db(db), m_st(st), m_readOnly(sqlite3_stmt_readonly(st) != 0) {
         const int n = sqlite3_bind_parameter_count(m_st);
         for (int i = 1; i <= n; ++i) {
             const char* name = sqlite3_bind_parameter_name(m_st, i);
@@ -91,6 +91,7 @@ public:
         return out;
     }
     bool step() override {
+        m_conn->beforeStep(m_readOnly);
         const int rc = sqlite3_step(m_st);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
@@ -141,6 +142,7 @@ private:
     SqlCipherConnection* m_conn;
     sqlite3* m_db;
     sqlite3_stmt* m_st;
+    bool m_readOnly;
     std::vector<std::string> m_params;
 };
 
@@ -244,6 +246,7 @@ std::unique_ptr<Statement> SqlCipherConnection::prepare(std::string_view sql) {
 }
 
 void SqlCipherConnection::execute(std::string_view sql) {
+    idle(); // whatever it runs (a write, a transaction statement) runs outside a read burst
     std::string s(sql);
     char* err = nullptr;
     const int rc = sqlite3_exec(m_db, s.c_str(), nullptr, nullptr, &err);
@@ -270,6 +273,33 @@ std::vector<ColumnInfo> SqlCipherConnection::columns(std::string_view table) {
     while (st->step())
         out.push_back({st->column(1).toString(), st->column(2).toString(), st->column(5).toInt() != 0});
     return out;
+}
+
+void SqlCipherConnection::setReadBursts(bool on) {
+    if (!on) idle();
+    m_readBursts = on;
+}
+
+void SqlCipherConnection::idle() {
+    if (!m_readOpen) return;
+    m_readOpen = false;
+    // A read transaction has nothing to save: COMMIT only lets the lock go.
+    if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void SqlCipherConnection::beforeStep(bool readOnly) {
+    if (!m_readBursts || m_depth > 0) return;
+    if (!readOnly) {
+        // A write outside a unit of work commits by itself, at once, as it would without
+        // bursts: the burst ends first, so it is not held back until the next idle moment.
+        idle();
+        return;
+    }
+    if (!m_readOpen && sqlite3_get_autocommit(m_db)) {
+        const int rc = sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) failed(rc, sqlite3_errmsg(m_db));
+        m_readOpen = true;
+    }
 }
 
 void SqlCipherConnection::beginScope() {

@@ -36,6 +36,11 @@ public:
     // Re-encrypts the open file with a new key.
     void rekey(const std::string& key);
 
+    void setReadBursts(bool on) override;
+    void idle() override;
+    // A statement is about to step: a read burst begins, or a write ends the burst first.
+    void beforeStep(bool readOnly);
+
     // How long a statement waits for another program's lock before it fails as busy.
     void setBusyTimeout(int milliseconds);
 
@@ -62,6 +67,8 @@ private:
     int m_depth = 0;
     std::string m_writeRefusal;
     bool m_keyAccepted = false;
+    bool m_readBursts = false;
+    bool m_readOpen = false; // the read transaction of a burst is open
 };
 
 } // namespace zumraqa::data

@@ -19,6 +19,10 @@
 #include "accounts/ui/accounts_screens.h"
 #include "accounts/ui/tf_search_by_name_acc.h"
 #include "app_screens.h"
+#include "read_bursts.h"
+#include "data/errors.h"
+#include "data/sqlcipher_connection.h"
+#include <QEventLoop>
 #include "sales/ui/tf_looksys.h"
 #include "shell/database_setup.h"
 #include "shell/session.h"
@@ -213,4 +217,24 @@ TEST_F(AppFixture, EveryWayIntoAScreenChecksTheRightOfItsMainWindowButton) {
 }
 
 } // namespace
+} // namespace zumraqa
+
+namespace zumraqa {
+
+// The desktop's reads lock the file only while it works: once its event loop waits for the
+// user, another program writes at once.
+TEST(ReadBursts, TheLockGoesWhenTheProgramWaitsForTheUser) {
+    test::TestDatabase db;
+    auto dm = db.dataModule();
+    app::readInBurstsUntilIdle(dm->connection());
+    auto other = data::SqlCipherConnection::open(db.path(), test::kKey);
+    other->setBusyTimeout(0);
+    EXPECT_EQ(data::queryScalar(dm->connection(), "SELECT count(*) FROM STUDENT").toInt(), 0);
+    EXPECT_THROW(test::addAccount(*other, "while it works", 8), data::BusyError);
+    QEventLoop waiting; // as the program waits for the next key
+    QTimer::singleShot(20, &waiting, &QEventLoop::quit);
+    waiting.exec();
+    EXPECT_NO_THROW(test::addAccount(*other, "while it waits", 8));
+}
+
 } // namespace zumraqa

@@ -246,3 +246,33 @@ TEST(SharedFile, IntegrityCheckFindsAFlippedByte) {
     EXPECT_THROW(test::exec(*working, "UPDATE users SET UserName = 'x' WHERE id = 1"), data::DamagedError)
         << "no write anywhere once the damage is known";
 }
+
+TEST(SharedFile, ReadBurstsShareOneLockUntilIdleAndNeverHoldBackAWrite) {
+    test::TestDatabase db;
+    auto c = db.connect(), other = db.connect();
+    cipher(*other).setBusyTimeout(0);
+    c->setReadBursts(true);
+    test::addAccount(*c, "first", 8);
+
+    // A burst of reads holds the file until the program is idle...
+    EXPECT_EQ(accountCount(*c), 1);
+    EXPECT_THROW(test::addAccount(*other, "waits", 8), data::BusyError);
+    c->idle();
+    EXPECT_NO_THROW(test::addAccount(*other, "after idle", 8));
+
+    // ...a write in the middle of a burst is saved at once, not at the next idle moment...
+    EXPECT_EQ(accountCount(*c), 2);
+    test::addAccount(*c, "written mid-burst", 8);
+    EXPECT_EQ(accountCount(*other), 3);
+
+    // ...and so is a unit of work begun in a burst.
+    EXPECT_EQ(accountCount(*c), 3);
+    {
+        data::Transaction tx(*c);
+        test::addAccount(*c, "unit of work", 8);
+        tx.commit();
+    }
+    EXPECT_EQ(accountCount(*other), 4);
+    c->idle();
+    EXPECT_NO_THROW(test::addAccount(*other, "last", 8));
+}
