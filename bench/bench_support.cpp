@@ -22,6 +22,8 @@ const std::string& databasePath() {
 
 std::unique_ptr<data::Connection> openDatabase() {
     auto c = data::SqlCipherConnection::open(databasePath(), shell::Settings::kDefaultDatabaseKey);
+    // A benchmark file made by an earlier version gets what the programs add on opening.
+    data::addMissingIndexes(*c);
     // As the desktop program reads: one lock for the statements of one action.
     c->setReadBursts(true);
     return c;
