@@ -192,19 +192,21 @@ int runSale(Context& ctx) {
         if (unit != "piece" && unit != "box") throw UsageError("--unit is piece or box");
         const std::int64_t itemId = number(*item, "--item");
         auto& found = *dm.ABSQuery_FIND_ITEM_byname;
-        ctx.ui->modals["F_QUERY_FIND_ITEM"] = [&found, itemId] {
+        // Only the item search not finding the item is this verb's own refusal; every other
+        // refusal (a posted invoice, a bad quantity, a box) was already said by the invoice.
+        bool missing = false;
+        ctx.ui->modals["F_QUERY_FIND_ITEM"] = [&found, &missing, itemId] {
             found.close();
             found.setParam("S121", Value("%"));
             found.setParam("v121", Value("%"));
             found.open();
-            return found.locate("ID", Value(static_cast<long long>(itemId))) ? Answer::Ok
-                                                                             : Answer::Cancel;
+            missing = !found.locate("ID", Value(static_cast<long long>(itemId)));
+            return missing ? Answer::Cancel : Answer::Ok;
         };
         s.setUnitChoice([unit] { return unit == "box" ? 1 : 0; });
         ctx.ui->code = *qty; // the quantity dialog's answer
         if (!s.addNewItem()) {
-            if (dm.ABSTable2_d_z->state() != data::DatasetState::Insert)
-                ctx.ui->warn("الصنف غير موجود / no such item: " + *item);
+            if (missing) ctx.ui->warn("الصنف غير موجود / no such item: " + *item);
             throw Refused("refused");
         }
         return finish(ctx, s, true);

@@ -259,17 +259,28 @@ void Sales::checkLine(Dataset& l) {
         st->bind("id", l.value("id"));
         if (st->step()) was = std::make_pair(st->column(0), st->column(1));
     }
-    const Value item = l.value("id_item"), unit = l.value("ID_uNIT");
-    const bool same = was && was->first == item && was->second == unit;
+    const Value item = l.value("id_item");
+    auto st = m_dm.connection().prepare("SELECT UNIT_ONE, UNIT_BOX, CAP FROM ITEMS WHERE ID = :id");
+    st->bind("id", item);
+    const bool found = st->step();
+    const Value one = found ? st->column(0) : Value(), box = found ? st->column(1) : Value();
+    const Value itemCap = found ? st->column(2) : Value();
+    // A box line as stock counts it: the item's box unit, distinct from its piece unit.
+    const auto boxLine = [&] {
+        const Value unit = l.value("ID_uNIT");
+        return !unit.isNull() && !box.isNull() && unit == box && !(one == box);
+    };
+    const bool same = was && was->first == item && was->second == l.value("ID_uNIT");
     // A new line typed in the grid keeps a price typed with it.
     const bool typedPrice = !was && !l.isNull("Price");
     if (!same && !typedPrice) {
-        auto st = m_dm.connection().prepare("SELECT UNIT_ONE, UNIT_BOX FROM ITEMS WHERE ID = :id");
-        st->bind("id", item);
-        const bool found = st->step();
-        const Value one = found ? st->column(0) : Value(), box = found ? st->column(1) : Value();
-        const bool boxUnit = !unit.isNull() && !box.isNull() && unit == box && !(one == box);
-        if (!found || !priceFromItem(l, item, boxUnit ? 1 : 0)) {
+        if (!found) {
+            m_ui.warn(kNoItemChosen);
+            throw data::AbortOperation();
+        }
+        const bool asBox = boxLine();
+        if (asBox && refuseBoxLine(item, true)) throw data::AbortOperation();
+        if (!priceFromItem(l, item, asBox ? 1 : 0)) {
             m_ui.warn(kNoItemChosen);
             throw data::AbortOperation();
         }
@@ -278,13 +289,48 @@ void Sales::checkLine(Dataset& l) {
         m_ui.warn(kBadQuantity);
         throw data::AbortOperation();
     }
-    std::string problem = common::numberProblem(common::NumberKind::Quantity, l.amount("Qty"));
+    using common::NumberKind;
+    const double qty = l.amount("Qty");
+    std::string problem = common::numberProblem(NumberKind::Quantity, qty);
     if (problem.empty() && !l.isNull("Price"))
-        problem = common::numberProblem(common::NumberKind::Amount, l.amount("Price"));
+        problem = common::numberProblem(NumberKind::Amount, l.amount("Price"));
+    // What leaves stock: a box line's pieces, by the box size it keeps (else its item's).
+    if (problem.empty() && boxLine()) {
+        const double cap = (l.isNull("CAP") ? itemCap : l.value("CAP")).toDouble();
+        if (cap > 0) problem = common::numberProblem(NumberKind::Quantity, qty * cap);
+    }
+    // The line's amount, and the invoice's total with it in place of what it was.
+    const double amount = l.amount("Price") * qty;
+    if (problem.empty()) problem = common::numberProblem(NumberKind::Amount, amount);
+    if (problem.empty()) {
+        const double others =
+            data::queryScalar(m_dm.connection(),
+                              "SELECT COALESCE(SUM(Amount), 0) FROM d_z WHERE id_m = :m AND id IS NOT :id",
+                              {{"m", l.value("id_m")}, {"id", l.value("id")}})
+                .toDouble();
+        problem = common::numberProblem(NumberKind::Amount, others + amount);
+    }
     if (!problem.empty()) {
         m_ui.warn(problem);
         throw data::AbortOperation();
     }
+}
+
+bool Sales::refuseBoxLine(const Value& item, bool atBoxPrice) {
+    auto st = m_dm.connection().prepare("SELECT UNIT_ONE, UNIT_BOX, CAP, PRICE_BOX FROM ITEMS WHERE ID = :id");
+    st->bind("id", item);
+    if (!st->step()) return false; // no such item: the line's check says so
+    const Value one = st->column(0), box = st->column(1), cap = st->column(2);
+    // Stock counts such a line as pieces while it is charged as boxes.
+    if (box.isNull() || box == one || cap.isNull() || !(cap.toDouble() > 0)) {
+        m_ui.warn(kNoBoxUnit);
+        return true;
+    }
+    if (atBoxPrice && st->column(3).isNull()) {
+        m_ui.warn(kNoBoxPrice);
+        return true;
+    }
+    return false;
 }
 
 void Sales::atomically(const std::function<void()>& f) {
@@ -576,6 +622,7 @@ bool Sales::scan(const std::string& typed, double qty, bool piecePrice) {
         return false;
     }
     if (refuseWithoutInvoice() || refuseIfPosted() || refuseQuantity(qty)) return false;
+    if (!piecePrice && refuseBoxLine(Value(static_cast<long long>(*id)), true)) return false;
     // The item as stored; the found-item box shows it by its own code, which an extra
     // barcode is not.
     auto st = m_dm.connection().prepare("SELECT ID, ITEM, ID_ITEM, PRICE_ONE, PRICE_BOX, UNIT_ONE, "
@@ -600,6 +647,10 @@ bool Sales::scan(const std::string& typed, double qty, bool piecePrice) {
         l.setValue("CAP", st->column(7));
         m_priced = std::make_pair(l.value("id_item"), l.value("ID_uNIT"));
         l.post();
+    } catch (const data::AbortOperation&) {
+        // Refused by the line's check, which said why.
+        l.cancel();
+        return false;
     } catch (...) {
         // The scanned line was never the user's typing: it does not stay behind pending.
         l.cancel();
@@ -625,6 +676,9 @@ bool Sales::addNewItem() {
     }
     const auto text = m_ui.askText("F_QTY", false);
     if (!text) return false;
+    const int unit = m_unitChoice();
+    // A box priced as its pieces: the box price is not needed, the box itself is.
+    if (unit == 1 && refuseBoxLine(item.value("ID"), false)) return false;
     enterLines();
     auto& l = lines();
     if (!editing(l)) l.append();
@@ -637,7 +691,7 @@ bool Sales::addNewItem() {
     if (refuseQuantity(*q.value)) return false;
     l.setValue("Qty", Value(*q.value));
     const std::int64_t type = header().integer("id_master");
-    switch (m_unitChoice()) {
+    switch (unit) {
     case 0:
         l.setValue("ID_uNIT", item.value("UNIT_ONE"));
         l.setValue("Price", Value(piecePrice(item, type)));
@@ -652,7 +706,13 @@ bool Sales::addNewItem() {
     l.setValue("items", item.value("ITEM"));
     l.setValue("CAP", item.value("CAP"));
     m_priced = std::make_pair(l.value("id_item"), l.value("ID_uNIT"));
-    l.post();
+    try {
+        l.post();
+    } catch (const data::AbortOperation&) {
+        // Refused by the line's check, which said why; the line was this operation's own.
+        l.cancel();
+        return false;
+    }
     return true;
 }
 
@@ -667,6 +727,8 @@ int Sales::gridEditButton(int column) {
         const auto text = m_ui.askText("F_QTY", false);
         if (!text) return column;
         if (refuseWithoutInvoice() || refuseIfPosted()) return column;
+        const int unit = m_unitChoice();
+        if (unit == 1 && refuseBoxLine(item.value("ID"), true)) return column;
         if (!editing(l)) {
             enterLines();
             l.append();
@@ -680,7 +742,7 @@ int Sales::gridEditButton(int column) {
         if (refuseQuantity(*q.value)) return column;
         l.setValue("Qty", Value(*q.value));
         const std::int64_t type = header().integer("id_master");
-        switch (m_unitChoice()) {
+        switch (unit) {
         case 0:
             if (type == 1)
                 l.setValue("Price", item.value("PRICE_ONE"));

@@ -24,6 +24,11 @@ inline constexpr const char* kNoInvoice =
 inline constexpr const char* kNoItemChosen = "عفواً لم يتم اختيار صنف / no item was chosen";
 inline constexpr const char* kPostThroughButton =
     "عفواً الترحيل يتم بزر الترحيل فقط / an invoice is posted only by its post button";
+inline constexpr const char* kNoBoxUnit =
+    "عفواً الصنف لا يباع بالصندوق: ليس له وحدة صندوق او عبوة / the item is not sold by the box: "
+    "it has no box unit or no pieces per box";
+inline constexpr const char* kNoBoxPrice =
+    "عفواً الصنف ليس له سعر صندوق / the item has no box price";
 inline constexpr const char* kNotCustomer =
     "عفواً البيع الآجل لحساب زبون فقط / a sale on account is charged to a customer's account only";
 
@@ -131,6 +136,9 @@ private:
     // button prices them (`unit` 0 piece, 1 box); false when there is no such item.
     bool priceFromItem(data::Dataset& l, const data::Value& item, int unit);
     void checkLine(data::Dataset& l);
+    // A box line of `item` cannot be charged as stock counts it (warned): the item has no box
+    // unit of its own or no pieces per box, or, `atBoxPrice`, no box price.
+    bool refuseBoxLine(const data::Value& item, bool atBoxPrice);
     void beginLine(); // a pending header posted, then a new line unless one is pending
     void resync();
     data::QueryDataset& customerList();

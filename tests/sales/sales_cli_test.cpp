@@ -80,6 +80,7 @@ TEST(SalesCli, ASaleFromNewToDelete) {
         r = shop.cli(v);
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_NE(r.err.find("عفواً الفاتورة مرحلية"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("no such item"), std::string::npos) << r.err;
     }
     EXPECT_EQ(shop.cli({"--json", "sale", "show", id}).out, before);
 
@@ -131,5 +132,50 @@ TEST(SalesCli, BadQuantitiesDatesAndAccountsAreRefused) {
     auto c = shop.db.connect();
     EXPECT_EQ(data::queryScalar(*c, "SELECT count(*) FROM d_z").toInt(), 0);
     EXPECT_EQ(data::queryScalar(*c, "SELECT count(*) FROM Looksys").toInt(), 1);
+    EXPECT_TRUE(data::queryScalar(*c, "SELECT Tot FROM Looksys").isNull());
+}
+
+// A line is refused when its amount, its pieces or the invoice total would pass their bounds,
+// or when it is a box line of an item that cannot sell boxes; nothing is stored.
+TEST(SalesCli, LinesOutOfBoundsOrWithoutABoxAreRefused) {
+    Shop shop;
+    const std::vector<std::vector<std::string>> items = {
+        {"--name", "big", "--code", "BIG1", "--price", "999999999"},
+        {"--name", "box", "--code", "BOX1", "--price", "1", "--box-price", "24", "--unit-one", "1",
+         "--unit-box", "2", "--cap", "24"},
+        {"--name", "nobox", "--code", "NOBOX", "--price", "10", "--box-price", "20", "--unit-one",
+         "1", "--cap", "2"},
+        {"--name", "noprice", "--code", "NOPRICE", "--price", "10", "--unit-one", "1",
+         "--unit-box", "2", "--cap", "12"},
+    };
+    for (auto args : items) {
+        args.insert(args.begin(), {"item", "add"});
+        const auto r = shop.cli(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    auto r = shop.cli({"--json", "sale", "new", "--pay", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string id = std::to_string(nlohmann::json::parse(r.out)["id"].get<long long>());
+    const struct {
+        std::vector<std::string> args;
+        std::string refusal;
+    } cases[] = {
+        {{"scan", id, "BIG1", "--qty", "1000000"}, "the amount is out of range"},
+        {{"add", id, "--item", "1", "--qty", "2"}, "the amount is out of range"},
+        {{"scan", id, "BOX1", "--qty", "1000000", "--box"}, "the quantity is out of range"},
+        {{"add", id, "--item", "3", "--qty", "3", "--unit", "box"}, sales::kNoBoxUnit},
+        {{"scan", id, "NOPRICE", "--qty", "3", "--box"}, sales::kNoBoxPrice},
+    };
+    for (auto& k : cases) {
+        auto args = k.args;
+        args.insert(args.begin(), "sale");
+        SCOPED_TRACE(args[1] + " " + args[3]);
+        r = shop.cli(args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(k.refusal), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("no such item"), std::string::npos) << r.err;
+    }
+    auto c = shop.db.connect();
+    EXPECT_EQ(data::queryScalar(*c, "SELECT count(*) FROM d_z").toInt(), 0);
     EXPECT_TRUE(data::queryScalar(*c, "SELECT Tot FROM Looksys").isNull());
 }

@@ -640,3 +640,142 @@ TEST_F(SalesFixture, ALineKeepsThePiecesPerBoxItWasSoldWith) {
     lines().post();
     EXPECT_NEAR(lines().amount("Price"), 90, 1e-9);
 }
+
+// Whichever path adds or changes a line, its pieces, its amount and the invoice's total after
+// it stay within bounds; a refusal stores nothing.
+TEST_F(SalesFixture, ALinesPiecesAmountAndTheTotalStayInBounds) {
+    const auto big = addPricedItem(c(), "901", "ثمين");
+    test::exec(c(), "UPDATE ITEMS SET PRICE_ONE = 999999999, PRICE_BOX = 999999999 WHERE ID = :i",
+               {{"i", big}});
+    const auto box = addPricedItem(c(), "902", "علبة"); // 10 a piece, 100 a box of 12
+    const auto id = newInvoice(1);
+    struct Case {
+        const char* path; // scan, add, grid (the item column's button), typed (a new grid row)
+        std::int64_t item;
+        double qty;
+        int unit;
+        bool ok;
+    } cases[] = {
+        {"scan", big, 1e6, 0, false},   // 999,999,999,000,000
+        {"add", big, 2, 0, false},      {"grid", big, 2, 0, false}, {"typed", big, 2, 0, false},
+        {"scan", box, 1e6, 1, false},   // 12,000,000 pieces
+        {"add", box, 83334, 1, false},  // 1,000,008 pieces
+        {"grid", box, 83334, 1, false},
+        {"scan", box, 83333, 1, true},  // 999,996 pieces for 8,333,300
+        {"scan", big, 1, 0, false},     // the total would pass 1,000,000,000
+        {"typed", big, 1, 0, false},
+    };
+    for (auto& k : cases) {
+        SCOPED_TRACE(std::string(k.path) + " item " + std::to_string(k.item) + " qty " +
+                     std::to_string(k.qty));
+        ui.clear();
+        unit = k.unit;
+        const auto count = stored("SELECT count(*) FROM d_z").toInt();
+        const std::string path = k.path;
+        bool ok = false;
+        if (path == "scan") {
+            ok = s->scan(k.item == big ? "901" : "902", k.qty, k.unit == 0);
+        } else if (path == "typed") {
+            lines().append();
+            lines().setValue("id_item", Value(static_cast<long long>(k.item)));
+            lines().setValue("Qty", Value(k.qty));
+            EXPECT_THROW(lines().post(), data::AbortOperation);
+            lines().cancel();
+        } else {
+            openItemSearchOn(k.item);
+            ui.answerText(std::to_string(static_cast<long long>(k.qty)));
+            if (path == "add") {
+                ok = s->addNewItem();
+            } else {
+                s->gridEditButton(sales::kItemColumn);
+                EXPECT_THROW(s->postLine(), data::AbortOperation);
+                lines().cancel();
+            }
+        }
+        EXPECT_EQ(ok, k.ok);
+        if (k.ok) continue;
+        ASSERT_FALSE(ui.texts("warn").empty());
+        EXPECT_NE(ui.texts("warn").back().find("out of range"), std::string::npos)
+            << ui.texts("warn").back();
+        EXPECT_EQ(stored("SELECT count(*) FROM d_z").toInt(), count);
+        EXPECT_EQ(lines().state(), data::DatasetState::Browse);
+    }
+    EXPECT_NEAR(tot(id), 8333300, 1e-3);
+    stock::MovementReader movement(c());
+    EXPECT_NEAR(*movement.read(box)->sales, 999996, 1e-6);
+    EXPECT_FALSE(movement.read(big)->sales.value_or(0));
+
+    // The stored box line changed in the grid past the pieces' bound.
+    lines().last();
+    lines().edit();
+    lines().setValue("Qty", Value(83334.0));
+    EXPECT_THROW(lines().post(), data::AbortOperation);
+    lines().cancel();
+    EXPECT_NEAR(stored("SELECT Qty FROM d_z").toDouble(), 83333, 1e-9);
+}
+
+// A box line is charged and leaves stock alike: an item with no box unit of its own or no
+// pieces per box sells no boxes, and a box priced at the box price needs that price.
+TEST_F(SalesFixture, ABoxLineNeedsTheItemsBoxUnitAndBoxPrice) {
+    const auto noUnit = addPricedItem(c(), "911", "بلا وحدة");
+    test::exec(c(), "UPDATE ITEMS SET UNIT_BOX = NULL, CAP = 2 WHERE ID = :i", {{"i", noUnit}});
+    const auto sameUnit = addPricedItem(c(), "912", "وحدة واحدة");
+    test::exec(c(), "UPDATE ITEMS SET UNIT_BOX = 1 WHERE ID = :i", {{"i", sameUnit}});
+    const auto noCap = addPricedItem(c(), "913", "بلا عبوة");
+    test::exec(c(), "UPDATE ITEMS SET CAP = NULL WHERE ID = :i", {{"i", noCap}});
+    const auto noPrice = addPricedItem(c(), "914", "بلا سعر صندوق");
+    test::exec(c(), "UPDATE ITEMS SET PRICE_BOX = NULL WHERE ID = :i", {{"i", noPrice}});
+    const auto id = newInvoice(1);
+    unit = 1;
+    struct Case {
+        const char* path;
+        std::int64_t item;
+        const char* refusal; // none: stored
+    } cases[] = {
+        {"scan", noUnit, sales::kNoBoxUnit},    {"add", noUnit, sales::kNoBoxUnit},
+        {"grid", noUnit, sales::kNoBoxUnit},    {"add", sameUnit, sales::kNoBoxUnit},
+        {"scan", noCap, sales::kNoBoxUnit},     {"add", noCap, sales::kNoBoxUnit},
+        {"scan", noPrice, sales::kNoBoxPrice},  {"grid", noPrice, sales::kNoBoxPrice},
+        {"add", noPrice, nullptr}, // the item search prices a box as its pieces
+    };
+    for (auto& k : cases) {
+        SCOPED_TRACE(std::string(k.path) + " item " + std::to_string(k.item));
+        ui.clear();
+        const auto count = stored("SELECT count(*) FROM d_z").toInt();
+        const std::string path = k.path;
+        bool ok = false;
+        if (path == "scan") {
+            const auto code = stored("SELECT ID_ITEM FROM ITEMS WHERE ID = :id", k.item).toString();
+            ok = s->scan(code, 2, false);
+        } else {
+            openItemSearchOn(k.item);
+            ui.answerText("2");
+            if (path == "add") {
+                ok = s->addNewItem();
+            } else {
+                s->gridEditButton(sales::kItemColumn);
+                ok = lines().state() == data::DatasetState::Insert;
+                if (ok) s->postLine();
+            }
+        }
+        EXPECT_EQ(ok, k.refusal == nullptr);
+        if (!k.refusal) continue;
+        EXPECT_TRUE(ui.saw(k.refusal));
+        EXPECT_EQ(stored("SELECT count(*) FROM d_z").toInt(), count);
+        EXPECT_EQ(lines().state(), data::DatasetState::Browse);
+    }
+    EXPECT_NEAR(tot(id), 2 * 120, 1e-9);
+    stock::MovementReader movement(c());
+    EXPECT_NEAR(*movement.read(noPrice)->sales, 24, 1e-9);
+
+    // A piece line turned into a box line in the grid meets the same rule.
+    ui.clear();
+    unit = 0;
+    ASSERT_TRUE(s->scan("914", 1, true));
+    lines().edit();
+    lines().setValue("ID_uNIT", Value(2));
+    EXPECT_THROW(lines().post(), data::AbortOperation);
+    EXPECT_TRUE(ui.saw(sales::kNoBoxPrice));
+    lines().cancel();
+    EXPECT_NEAR(tot(id), 2 * 120 + 10, 1e-9);
+}
