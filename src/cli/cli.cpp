@@ -141,6 +141,7 @@ data::DataModule& Context::dm() {
             if (done == 0)
                 *err << "This database lacks " << total << " speed index(es); adding them once, please wait...\n";
         }));
+        if (!m_dm->connection().writeRefusal().empty()) *err << "warning: " << m_dm->connection().writeRefusal() << "\n";
         for (auto& f : m_dm->create()) *err << "warning: " << f.dataset << ": " << f.message << "\n";
     }
     return *m_dm;

@@ -7,6 +7,7 @@
 #include "accounts/account_balances.h"
 #include "accounts/account_rules.h"
 #include "common/dates.h"
+#include "common/limits.h"
 #include "common/text.h"
 #include "accounts/account_statement.h"
 #include "accounts/accounts_register.h"
@@ -37,14 +38,14 @@ std::int64_t integerArg(const std::string& s, const std::string& what) {
     throw UsageError(what + " takes a whole number, not '" + s + "'");
 }
 
-double amountArg(const std::string& s, const std::string& what) {
-    try {
-        std::size_t used = 0;
-        const double v = std::stod(s, &used);
-        if (used == s.size() && std::isfinite(v)) return v;
-    } catch (const std::exception&) {
+double balanceArg(Context& ctx, const std::string& s, const std::string& what) {
+    const auto v = common::parseNumber(s);
+    if (!v) throw UsageError(what + " takes an amount, not '" + s + "'");
+    if (auto problem = common::numberProblem(common::NumberKind::Balance, *v); !problem.empty()) {
+        ctx.ui->warn(what + ": " + problem);
+        throw Refused(problem);
     }
-    throw UsageError(what + " takes an amount, not '" + s + "'");
+    return *v;
 }
 
 std::string dateArg(Context& ctx, const char* name) {
@@ -175,7 +176,7 @@ int accountAdd(Context& ctx) {
     if (auto v = ctx.args.option("description")) a.setValue("Name_Eng", Value(*v));
     if (auto v = ctx.args.option("national-id")) a.setValue("id_nation", Value(integerArg(*v, "--national-id")));
     if (auto v = ctx.args.option("time")) a.setValue("TIMECREATE", Value(*v));
-    if (auto v = ctx.args.option("opening-balance")) a.setValue("bal", Value(amountArg(*v, "--opening-balance")));
+    if (auto v = ctx.args.option("opening-balance")) a.setValue("bal", Value(balanceArg(ctx, *v, "--opening-balance")));
     a.post();
     printAccount(ctx);
     return kExitOk;

@@ -12,6 +12,7 @@ NumberRange rangeOf(NumberKind kind) {
     case NumberKind::BoxSize: return {0, 1e5, false};
     case NumberKind::StockQuantity: return {-1e9, 1e9, true};
     case NumberKind::Rate: return {0, 1e6, true};
+    case NumberKind::Balance: return {-1e9, 1e9, true};
     }
     return {0, 0, true};
 }
@@ -24,6 +25,7 @@ const char* nameOf(NumberKind kind, bool arabic) {
     case NumberKind::BoxSize: return arabic ? "سعة العلبة" : "box size";
     case NumberKind::StockQuantity: return arabic ? "الكمية الافتتاحية" : "opening quantity";
     case NumberKind::Rate: return arabic ? "النسبة" : "rate";
+    case NumberKind::Balance: return arabic ? "الرصيد" : "balance";
     }
     return "";
 }

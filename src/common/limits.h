@@ -13,6 +13,7 @@ enum class NumberKind {
     BoxSize,       // pieces in a box: more than 0, at most 100,000
     StockQuantity, // an opening quantity: -1,000,000,000 to 1,000,000,000
     Rate,          // an exchange or price rate: 0 to 1,000,000
+    Balance,       // an account's opening balance, debit or credit: -1,000,000,000 to 1,000,000,000
 };
 
 struct NumberRange {

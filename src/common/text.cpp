@@ -32,9 +32,12 @@ std::string asciiDigits(std::string_view text) {
 }
 
 std::string trimmed(std::string_view s) {
+    // Blanks only: another control character is not dropped unseen but refused where the
+    // text is checked.
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    while (b < e && blank(s[b])) ++b;
+    while (e > b && blank(s[e - 1])) --e;
     return std::string(s.substr(b, e - b));
 }
 
@@ -111,8 +114,11 @@ bool isValidUtf8(std::string_view s) {
 
 std::string textProblem(std::string_view s, std::size_t maxChars, bool multiLine) {
     if (!isValidUtf8(s)) return "النص ليس UTF-8 صالحاً (the text is not valid UTF-8)";
-    for (unsigned char c : s) {
-        if (c == 0x7F || (c < 0x20 && !(multiLine && (c == '\n' || c == '\r' || c == '\t'))))
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        // C0 controls and DEL, and the C1 controls U+0080..U+009F (C2 80..C2 9F).
+        const bool c1 = c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) <= 0x9F;
+        if (c1 || c == 0x7F || (c < 0x20 && !(multiLine && (c == '\n' || c == '\r' || c == '\t'))))
             return "النص يحوي محارف تحكم (the text contains control characters)";
     }
     if (maxChars && utf8Length(s) > maxChars)

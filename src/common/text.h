@@ -11,8 +11,7 @@ namespace zumraqa::common {
 // keyboard finds the same item as the scanner's.
 std::string asciiDigits(std::string_view text);
 
-// Text without leading and trailing blanks (spaces, tabs, line ends and other control
-// characters below the space).
+// Text without leading and trailing blanks (spaces, tabs, line ends).
 std::string trimmed(std::string_view s);
 
 // A number as typed: outer blanks dropped, Arabic-Indic digits and a decimal comma (or the

@@ -255,25 +255,40 @@ std::vector<std::string> missingIndexes(Connection& c) {
     return out;
 }
 
-std::vector<std::string> addMissingColumns(Connection& c) {
-    std::vector<std::string> added;
+namespace {
+// The columns of this version that a file's tables lack, as ALTER TABLE statements.
+std::vector<std::pair<std::string, std::string>> missingColumns(Connection& c) {
+    std::vector<std::pair<std::string, std::string>> out;
     for (const auto& t : schemaTables()) {
         if (!c.tableExists(t.name)) continue;
         const auto present = c.columns(t.name);
         for (const auto& col : t.columns) {
             if (std::any_of(present.begin(), present.end(), [&](const ColumnInfo& p) { return iequals(p.name, col.name); }))
                 continue;
-            c.execute("ALTER TABLE " + Connection::quote(t.name) + " ADD COLUMN " + Connection::quote(col.name) + " " +
-                      sqlTypeName(col.type, col.size));
-            added.push_back(t.name + "." + col.name);
+            out.emplace_back(t.name + "." + col.name, "ALTER TABLE " + Connection::quote(t.name) + " ADD COLUMN " +
+                                                          Connection::quote(col.name) + " " +
+                                                          sqlTypeName(col.type, col.size));
         }
+    }
+    return out;
+}
+} // namespace
+
+std::vector<std::string> addMissingColumns(Connection& c) {
+    std::vector<std::string> added;
+    for (const auto& [name, sql] : missingColumns(c)) {
+        c.execute(sql);
+        added.push_back(name);
     }
     return added;
 }
 
 int addMissingIndexes(Connection& c, const std::function<void(int, int)>& progress) {
     // Columns first: a file from an earlier version is read with every column of this one.
-    {
+    // Nothing is written (no write lock taken) when nothing is missing, and a file open for
+    // reading only is read as it is.
+    if (!c.writeRefusal().empty()) return 0;
+    if (!missingColumns(c).empty()) {
         Transaction tx(c);
         addMissingColumns(c);
         tx.commit();

@@ -195,8 +195,13 @@ std::unique_ptr<SqlCipherConnection> SqlCipherConnection::openImpl(const std::st
             throw OpenError("Cannot create the database file " + path + ": " + std::strerror(errno), path);
         ::close(fd);
     }
+    if (!create && ::access(path.c_str(), R_OK) != 0)
+        throw OpenError("Cannot open the database file " + path + ": " + std::strerror(errno), path);
+    // A file this user may read but not write is opened for reading, and says so on a write.
+    const bool readOnly = !create && ::access(path.c_str(), W_OK) != 0;
     sqlite3* db = nullptr;
-    const int flags = create ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) : SQLITE_OPEN_READWRITE;
+    const int flags = create ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+                             : (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
         std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
@@ -222,13 +227,19 @@ std::unique_ptr<SqlCipherConnection> SqlCipherConnection::openImpl(const std::st
                         path);
     }
     conn->m_keyAccepted = true;
+    if (readOnly)
+        conn->m_writeRefusal = "The database file " + path +
+                               " cannot be written by this user (permission denied); it is open for reading only "
+                               "(لا صلاحية للكتابة في ملف قاعدة البيانات)";
     // The quick check reads the whole file, about a second for each 300 MB: on open it is
     // run on files a small shop makes in its first years; larger ones are checked by the
     // `check` command, and any damaged page met while working stops the writes then.
     std::error_code sizeError;
     if (!create && fs::file_size(path, sizeError) <= kQuickCheckOnOpenBytes) {
         const auto problems = conn->integrityProblems(true);
-        if (!problems.empty()) conn->refuseWrites(problems.front());
+        if (!problems.empty())
+            conn->refuseWrites(problems.front() +
+                               (problems.size() > 1 ? " (+" + std::to_string(problems.size() - 1) + " more)" : ""));
     }
     return conn;
 }
@@ -342,6 +353,7 @@ void SqlCipherConnection::rollbackScope() {
 
 void SqlCipherConnection::refuseWrites(const std::string& problem) {
     if (!m_writeRefusal.empty()) return;
+    // One line: the first problem found stands for the rest (`check` lists them all).
     m_writeRefusal = "The database file " + m_path +
                      " is damaged and is open for reading only; restore it from a backup "
                      "(الملف تالف وفُتح للقراءة فقط، استرجع نسخة احتياطية): " +
@@ -367,9 +379,17 @@ std::vector<std::string> SqlCipherConnection::integrityProblems(bool quick) {
     std::vector<std::string> out;
     try {
         auto st = prepare(quick ? "PRAGMA quick_check(100)" : "PRAGMA integrity_check(100)");
+        // The engine may give several problems in one row, one a line.
         while (st->step()) {
-            const std::string line = st->column(0).toString();
-            if (line != "ok") out.push_back(line);
+            const std::string text = st->column(0).toString();
+            if (text == "ok") continue;
+            std::size_t from = 0;
+            while (from < text.size()) {
+                const std::size_t end = std::min(text.find('\n', from), text.size());
+                const std::string line = text.substr(from, end - from);
+                if (!line.empty() && line.rfind("*** in database", 0) != 0) out.push_back(line);
+                from = end + 1;
+            }
         }
     } catch (const BusyError&) {
         throw;

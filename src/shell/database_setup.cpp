@@ -79,8 +79,9 @@ void removeStaleBuilds(const fs::path& target) {
         const std::string name = entry.path().filename().string();
         if (name.rfind(prefix, 0) != 0) continue;
         const std::string rest = name.substr(prefix.size());
-        const std::string pid = rest.substr(0, rest.find('-'));
-        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        // "<pid>", "<pid>-journal", or a nested build's "<pid>.new-<pid>..."
+        const std::string pid = rest.substr(0, rest.find_first_not_of("0123456789"));
+        if (pid.empty() || pid.size() > 9) continue;
         if (::kill(static_cast<pid_t>(std::stol(pid)), 0) == 0 || errno != ESRCH) continue;
         fs::remove(entry.path(), ec);
     }

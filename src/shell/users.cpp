@@ -75,6 +75,9 @@ std::string rightsChangeProblem(data::Connection& c, std::int64_t userId, bool a
 
 std::string userNameProblem(const std::string& name) {
     if (common::trimmed(name).empty()) return kEmptyUserName;
+    // "admin" and "admin " would look like one user on every screen.
+    if (common::trimmed(name) != name)
+        return "اسم المستخدم يبدأ أو ينتهي بفراغ (the user name begins or ends with a blank)";
     return common::textProblem(name, 35);
 }
 

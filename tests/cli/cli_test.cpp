@@ -131,6 +131,12 @@ TEST(Cli, UsersAndAccountsRefuseWhatTheScreensWould) {
         {{"account", "add", "ctl\x07name", "--type", "8"}, 1},
         {{"account", "add", std::string(36, 'b'), "--type", "8"}, 1},
         {{"account", "add", "x", "--type", "8", "--mobile", "09\x1b"}, 1},
+        {{"user", "add", " spaced "}, 1},
+        {{"account", "add", "\x01" "lead", "--type", "8"}, 1},
+        {{"account", "add", "c1\xC2\x85name", "--type", "8"}, 1},
+        {{"account", "add", "x", "--type", "8", "--opening-balance", "1e308"}, 1},
+        {{"account", "add", "x", "--type", "8", "--opening-balance", "-1e12"}, 1},
+        {{"account", "add", "x", "--type", "8", "--opening-balance", "0x10"}, 2},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = base;

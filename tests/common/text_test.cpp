@@ -48,6 +48,9 @@ TEST(TextIn, Utf8AndControlCharactersAndLength) {
                  {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
                  {"a\tb", false},
                  {"a\x1b[2Jb", false},
+                 {"\x01" "abc", false},         // at the start too
+                 {"c\xC2\x85x", false},        // C1 control (next line)
+                 {"\xC2\xA0x", true},          // no-break space is text
                  {std::string("a\0b", 3), false}};
     for (auto& c : cases) EXPECT_EQ(textProblem(c.text).empty(), c.ok) << c.text;
     EXPECT_TRUE(textProblem("line one\nline two", 0, true).empty());

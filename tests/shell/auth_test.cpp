@@ -77,7 +77,10 @@ TEST(DatabaseFile, ANewFileIsBuiltUnderATemporaryNameAndRenamedWhenComplete) {
                  std::runtime_error);
     EXPECT_TRUE(folder().empty());
     // A build killed before (its program gone) left a temporary file: the next one removes it.
-    { std::ofstream(path + ".new-999999999") << "half"; }
+    // So did a killed demo, whose shop is built inside a database build of its own.
+    for (const char* left : {".new-999999999", ".new-999999999-journal", ".new-999999998.new-999999998",
+                             ".new-999999998.new-999999998-journal"})
+        std::ofstream(path + left) << "half";
     auto c = shell::createDatabase(path, test::kKey, "boss", "pw");
     EXPECT_EQ(folder(), std::vector<std::string>{"shop.db"});
     EXPECT_EQ(shell::checkLogin(*c, "boss", "pw", nullptr), shell::LoginResult::Ok);
