@@ -62,4 +62,8 @@ TEST(CliStore, CheckFindsADamagedFileAndWritesToItAreRefused) {
     r = cli({"--database", db, "--user", "a", "account", "add", "more", "--type", "8"});
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("damaged"), std::string::npos) << r.err;
+    // Still open for reading, with the warning on every command.
+    r = cli({"--database", db, "--user", "a", "whoami"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("open for reading only"), std::string::npos) << r.err;
 }
