@@ -345,8 +345,9 @@ TEST_F(SalesFixture, PostingTwiceAndThePostedLock) {
         EXPECT_EQ(snapshot(), before);
         EXPECT_NE(header().state(), data::DatasetState::Edit);
         EXPECT_NE(lines().state(), data::DatasetState::Edit);
-        if (std::string(v.name) != "payment button" && std::string(v.name) != "bound box starts an edit")
+        if (std::string(v.name) != "payment button" && std::string(v.name) != "bound box starts an edit") {
             EXPECT_TRUE(ui.saw(sales::kPostedMessage));
+        }
         header().cancel();
         lines().cancel();
     }
