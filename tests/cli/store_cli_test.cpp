@@ -4,6 +4,8 @@
 #include <fstream>
 #include <thread>
 
+#include "data/sqlcipher_connection.h"
+#include "shell/settings.h"
 #include "support/test_support.h"
 
 using namespace zumraqa;
@@ -41,10 +43,12 @@ TEST(CliStore, CheckFindsADamagedFileAndWritesToItAreRefused) {
     test::TempDir dir;
     const std::string db = dir.file("shop.db");
     ASSERT_EQ(cli({"--database", db, "init", "--admin", "a"}).status, 0);
-    for (int i = 0; i < 30; ++i)
-        ASSERT_EQ(cli({"--database", db, "--user", "a", "account", "add", "account " + std::to_string(i), "--type", "8"})
-                      .status,
-                  0);
+    {
+        auto c = data::SqlCipherConnection::open(db, shell::Settings::kDefaultDatabaseKey);
+        data::Transaction tx(*c);
+        for (int i = 0; i < 300; ++i) test::addAccount(*c, "account " + std::to_string(i), 8);
+        tx.commit();
+    }
     EXPECT_EQ(cli({"--database", db, "check"}).status, 0);
     const auto size = std::filesystem::file_size(db);
     {
