@@ -1,12 +1,9 @@
 #include "account_rules.h"
 
-#include <chrono>
-#include <cstdio>
-#include <ctime>
-
 #include "common/dates.h"
 #include "common/text.h"
 #include "data/data_module.h"
+#include "shell/interaction.h"
 
 namespace zumraqa::accounts {
 
@@ -18,6 +15,19 @@ using common::trimmed;
 using common::utf8Length;
 using common::utf8Prefix;
 
+
+void installAccountTextRule(data::DataModule& dm, shell::Interaction& ui) {
+    Dataset& accounts = *dm.ABSTable_Accounts;
+    accounts.beforePost = [&ui, rules = accounts.beforePost](Dataset& d) {
+        for (const char* field : {"name_st", "mobile_st", "Name_Eng"}) {
+            if (const std::string problem = common::textProblem(d.text(field)); !problem.empty()) {
+                ui.warn(std::string(field) + ": " + problem);
+                throw data::AbortOperation();
+            }
+        }
+        if (rules) rules(d);
+    };
+}
 
 void addCustomerPicker(data::DataModule& dm) {
     if (dm.dataset("ABSQuery_List_AccMain")) return;

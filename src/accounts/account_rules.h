@@ -6,6 +6,9 @@
 namespace zumraqa::data {
 class DataModule;
 }
+namespace zumraqa::shell {
+class Interaction;
+}
 
 namespace zumraqa::accounts {
 
@@ -19,6 +22,11 @@ inline constexpr int kOnAccount = 4;
 // customer picker's queries (ABSQuery_List_AccMain, ABSQuery_List_Cust) to it. Called
 // once by the screens or the command line; calling it again changes nothing.
 void installAccountRules(data::DataModule& dm);
+
+// Text typed or pasted into an account's name, mobile or description is refused (with a
+// message through `ui`) when it holds control characters or is not UTF-8, before the rules
+// already attached run.
+void installAccountTextRule(data::DataModule& dm, shell::Interaction& ui);
 
 // The customer picker's two queries with their sources (ABSQuery_List_AccMain,
 // ABSQuery_List_Cust), added once; installAccountRules adds them too.

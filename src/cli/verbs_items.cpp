@@ -115,11 +115,7 @@ int add(Context& ctx) {
     try {
         items.setValue("ITEM", Value(common::trimmed(*name)));
         // Texts longer than their columns would be stored cut short.
-        auto fits = [](const std::string& s, std::size_t n) {
-            std::size_t chars = 0;
-            for (unsigned char ch : s) chars += (ch & 0xC0) != 0x80;
-            return chars <= n;
-        };
+        auto fits = [](const std::string& s, std::size_t n) { return common::utf8Length(s) <= n; };
         if (!fits(common::trimmed(*name), 45)) throw UsageError("--name holds at most 45 characters");
         if (auto code = ctx.args.option("code"); code && !common::trimmed(*code).empty()) {
             if (!fits(common::trimmed(*code), 30)) throw UsageError("--code holds at most 30 characters");

@@ -288,9 +288,9 @@ int addMissingIndexes(Connection& c, const std::function<void(int, int)>& progre
     // Nothing is written (no write lock taken) when nothing is missing, and a file open for
     // reading only is read as it is.
     if (!c.writeRefusal().empty()) return 0;
-    if (!missingColumns(c).empty()) {
+    if (const auto columns = missingColumns(c); !columns.empty()) {
         Transaction tx(c);
-        addMissingColumns(c);
+        for (const auto& [name, sql] : columns) c.execute(sql);
         tx.commit();
     }
     const std::vector<std::string> missing = missingIndexes(c);

@@ -36,16 +36,6 @@ std::string localTime(const char* format) {
     return buf;
 }
 
-std::string trim(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    std::size_t b = 0, e = s.size();
-    while (b < e && blank(s[b]))
-        ++b;
-    while (e > b && blank(s[e - 1]))
-        --e;
-    return std::string(s.substr(b, e - b));
-}
-
 } // namespace
 
 Clock Clock::system() {
@@ -102,7 +92,7 @@ void Sales::installRules() {
         d.setValue("user_id", Value(static_cast<long long>(m_userId())));
         d.setValue("TimeTran", Value(m_clock.now()));
     };
-    h.onCalcFields = [](Dataset& d) { d.setValue("BARCODE121", Value(trim(d.text("NameSt")))); };
+    h.onCalcFields = [](Dataset& d) { d.setValue("BARCODE121", Value(common::trimmed(d.text("NameSt")))); };
     h.beforeDelete = [this](Dataset&) {
         auto& lines = this->lines();
         if (!lines.active()) lines.open();
@@ -180,10 +170,9 @@ void Sales::removeRules() {
     h.removeObserver(m_watch.get());
 }
 
-bool Sales::posted() const {
-    const auto& h = m_dm.ABSTable1_Looksys;
-    return h->active() && h->flag("ok");
-}
+bool invoicePosted(const data::Dataset& header) { return header.active() && header.flag("ok"); }
+
+bool Sales::posted() const { return invoicePosted(*m_dm.ABSTable1_Looksys); }
 
 bool Sales::autoEditAllowed() const {
     const auto& h = m_dm.ABSTable1_Looksys;
@@ -613,7 +602,7 @@ void Sales::beginLine() {
 }
 
 bool Sales::scan(const std::string& typed, double qty, bool piecePrice) {
-    const std::string code = trim(asciiDigits(typed));
+    const std::string code = common::trimmed(asciiDigits(typed));
     auto& found = *m_dm.ABSQuery_find_barcode;
     const auto id = stock::findItemByCode(m_dm.connection(), code);
     found.close();

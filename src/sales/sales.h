@@ -38,6 +38,9 @@ inline constexpr const char* kCustomerListQuery = "ABSQuery_List_Cust";
 // Columns of the line grid the operations refer to (from 0).
 enum LineColumn { kItemColumn = 1, kPriceColumn = 3, kDeliveredColumn = 6, kLabColumn = 7 };
 
+// Whether the header's current invoice is posted, and so locked whole.
+bool invoicePosted(const data::Dataset& header);
+
 // Today and now as stored: "YYYY-MM-DD" and "HH:MM:SS" (local time unless replaced).
 struct Clock {
     std::function<std::string()> today;

@@ -71,9 +71,7 @@ bool ItemCatalogue::addBarcode(const std::string& text) {
     data::Dataset& items = *m_dm.iTEMS;
     if (code.empty() || items.isEmpty()) return false;
     // The barcode column holds 20 characters: a longer code would be stored cut short.
-    std::size_t chars = 0;
-    for (unsigned char ch : code) chars += (ch & 0xC0) != 0x80;
-    if (chars > 20) {
+    if (common::utf8Length(code) > 20) {
         m_ui.warn(kBarcodeTooLong);
         return false;
     }

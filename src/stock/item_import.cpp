@@ -93,13 +93,6 @@ constexpr Column kColumns[] = {
     {"Type_Currency", Kind::Integer, 0},
 };
 
-std::size_t chars(const std::string& s) {
-    std::size_t n = 0;
-    for (unsigned char c : s)
-        n += (c & 0xC0) != 0x80;
-    return n;
-}
-
 } // namespace
 
 ImportResult importItems(data::Connection& c, std::istream& csv) {
@@ -160,7 +153,7 @@ ImportResult importItems(data::Connection& c, std::istream& csv) {
             if (col.kind == Kind::Text) {
                 if (name == "ITEM" && t.empty())
                     why = "the item name is empty";
-                else if (chars(t) > static_cast<std::size_t>(col.size))
+                else if (common::utf8Length(t) > static_cast<std::size_t>(col.size))
                     why = name + " is longer than " + std::to_string(col.size) + " characters";
                 if (name == "ID_ITEM") code = t;
                 vals.push_back(t.empty() && name == "ID_ITEM" ? Value() : Value(t));

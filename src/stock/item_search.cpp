@@ -17,17 +17,6 @@ void installItemSearch(data::DataModule& dm) {
     if (wasOpen) q.open();
 }
 
-namespace {
-// The first n characters of a UTF-8 text.
-std::string firstChars(const std::string& s, std::size_t n) {
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < s.size(); ++i)
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && chars++ == n)
-            return s.substr(0, i);
-    return s;
-}
-} // namespace
-
 std::string searchProblem(const std::string& text) {
     // No name, code or barcode is longer: a longer text finds nothing, and the engine
     // refuses patterns of tens of thousands of characters.
@@ -41,7 +30,7 @@ void searchItems(data::DataModule& dm, const std::string& text) {
     q.close();
     q.setParam("S121", data::Value(pattern));
     // v121 holds at most 100 characters.
-    q.setParam("v121", data::Value(firstChars(pattern, 100)));
+    q.setParam("v121", data::Value(std::string(common::utf8Prefix(pattern, 100))));
     q.open();
 }
 

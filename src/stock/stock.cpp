@@ -283,6 +283,7 @@ void installStockRules(data::DataModule& dm, shell::Interaction& ui) {
     items.beforePost = [&conn, &ui](Dataset& ds) {
         const Value id = ds.value("ID");
         std::unique_ptr<data::Statement> stored;
+        std::optional<std::string> storedCode; // the code the row had before this edit
         if (!id.isNull()) {
             stored = conn.prepare("SELECT * FROM ITEMS WHERE ID = :i");
             stored->bind("i", id);
@@ -297,6 +298,9 @@ void installStockRules(data::DataModule& dm, shell::Interaction& ui) {
                         return std::optional<Value>();
             return std::optional<Value>(v);
         });
+        if (stored)
+            for (int i = 0; i < stored->columnCount(); ++i)
+                if (data::iequals(stored->columnName(i), "ID_ITEM")) storedCode = stored->column(i).toString();
         stored.reset();
         if (!problem.empty()) {
             ui.warn(problem);
@@ -304,11 +308,7 @@ void installStockRules(data::DataModule& dm, shell::Interaction& ui) {
         }
         const std::string code = ds.text("ID_ITEM");
         if (code.empty()) return;
-        if (!id.isNull()) {
-            const Value stored =
-                data::queryScalar(conn, "SELECT ID_ITEM FROM ITEMS WHERE ID = :i", {{"i", id}});
-            if (stored.toString() == code) return;
-        }
+        if (storedCode == code) return;
         if (codeInUse(conn, code, id.isNull() ? 0 : id.toInt())) {
             ui.warn(kBarcodeExists);
             throw data::AbortOperation();

@@ -1,7 +1,6 @@
 #include "accounts_screens.h"
 
 #include "accounts/account_rules.h"
-#include "common/text.h"
 #include "data/data_module.h"
 #include "data/dataset.h"
 #include "shell/ui/qt_interaction.h"
@@ -19,18 +18,7 @@ AccountsScreens::AccountsScreens(data::DataModule& dm, shell::Interaction& ui,
                                  std::function<const shell::Session*()> session, QWidget* parent)
     : m_dm(dm), m_ui(ui), m_parent(parent), m_screens(ui, std::move(session)) {
     installAccountRules(dm);
-    // Text pasted into the boxes is refused when it holds control characters (or is not
-    // UTF-8), as on the command line.
-    data::Dataset& accounts = *dm.ABSTable_Accounts;
-    accounts.beforePost = [&ui, rules = accounts.beforePost](data::Dataset& d) {
-        for (const char* field : {"name_st", "mobile_st", "Name_Eng"}) {
-            if (const std::string problem = common::textProblem(d.text(field)); !problem.empty()) {
-                ui.warn(std::string(field) + ": " + problem);
-                throw data::AbortOperation();
-            }
-        }
-        if (rules) rules(d);
-    };
+    installAccountTextRule(dm, ui);
     m_screens.add("F_Accounts", [&dm, &ui, parent] { return new TF_Accounts(dm, ui, parent); });
     m_screens.add("F_Accounts_Sheets", [&dm, &ui, parent] { return new TF_Accounts_Sheets(dm, ui, parent); });
     m_screens.add("F_SearchByNameAcc", [&dm, &ui, parent] { return new TF_SearchByNameAcc(dm, ui, parent); });

@@ -1,6 +1,7 @@
 #include "tf_list_day.h"
 
 #include "data/data_module.h"
+#include "sales/sales.h"
 #include "ui/db_grid.h"
 
 #include <QApplication>
@@ -56,7 +57,7 @@ TF__ListDay::TF__ListDay(data::DataModule& dm, QWidget* parent)
 void TF__ListDay::showPostedState() {
     const auto& h = *m_dm.ABSTable1_Looksys;
     const bool editing = h.state() == data::DatasetState::Edit || h.state() == data::DatasetState::Insert;
-    m_grid->setReadOnly(h.active() && !editing && h.flag("ok"));
+    m_grid->setReadOnly(!editing && sales::invoicePosted(h));
 }
 
 void TF__ListDay::showEvent(QShowEvent* e) {
