@@ -53,10 +53,7 @@ std::unique_ptr<data::Connection> openAtStart(shell::Settings& settings, Startup
         const std::string path = settings.databasePath();
         try {
             fs::create_directories(fs::path(path).parent_path());
-            demo::DemoSummary summary;
-            shell::buildDatabaseFile(path, [&](const std::string& temp) {
-                summary = demo::createDemoDatabase(temp, key, demo::DemoScale::Small);
-            });
+            const demo::DemoSummary summary = demo::createDemoDatabase(path, key, demo::DemoScale::Small);
             dialogs.demoCreated(path, summary);
         } catch (const std::exception& e) {
             dialogs.error(e.what());

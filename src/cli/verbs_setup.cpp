@@ -40,12 +40,8 @@ int runDemo(Context& ctx) {
         return kExitRefused;
     }
     const std::string key = ctx.settings.databaseKey();
-    demo::DemoSummary summary;
-    shell::buildDatabaseFile(path, [&](const std::string& temp) {
-        summary = demo::createDemoDatabase(temp, key,
-                                           scale == "busy" ? demo::DemoScale::Busy : demo::DemoScale::Small,
-                                           ctx.ui.get());
-    });
+    const demo::DemoSummary summary = demo::createDemoDatabase(
+        path, key, scale == "busy" ? demo::DemoScale::Busy : demo::DemoScale::Small, ctx.ui.get());
     std::vector<std::vector<data::Value>> rows;
     for (auto& u : summary.users) rows.push_back({u.name, u.password, u.role});
     if (!ctx.json) *ctx.out << "Demo database: " << path << "\nUsers and their demo passwords (shown once):\n";

@@ -1,6 +1,7 @@
 #include "demo_database.h"
 
 #include "data/database.h"
+#include "data/sqlcipher_connection.h"
 #include "shell/database_setup.h"
 #include "demo_bulk_load.h"
 #include "demo_names.h"
@@ -25,7 +26,6 @@ namespace zumraqa::demo {
 using data::Value;
 using shell::Interaction;
 using shell::addUser;
-using shell::createDatabase;
 namespace codes = shell::codes;
 
 DemoVolumes demoVolumes(DemoScale scale) {
@@ -1241,20 +1241,22 @@ DemoSummary createDemoDatabase(const std::string& path, const std::string& key, 
 DemoSummary createDemoDatabase(const std::string& path, const std::string& key,
                                const DemoVolumes& volumes, Interaction* ui, unsigned seed) {
     const std::string adminPassword = freshPassword();
-    auto conn = createDatabase(path, key, "admin", adminPassword);
+    DemoSummary s;
+    // Built under a temporary name and put in place only when complete: a failed or killed
+    // run leaves no half-made shop (it is written without a journal).
     try {
-        Generator g(*conn, volumes, seed, ui);
-        DemoSummary s = g.run();
-        s.users.insert(s.users.begin(), {"admin", adminPassword, "administrator"});
-        return s;
+        shell::buildDatabaseFile(path, [&](const std::string& temp) {
+            auto conn = data::SqlCipherConnection::create(temp, key);
+            shell::fillNewDatabase(*conn, "admin", adminPassword);
+            Generator g(*conn, volumes, seed, ui);
+            s = g.run();
+        });
     } catch (...) {
         if (ui) ui->progress(kCaption, 0, 0);
-        // Written without a journal, a half-made file is not worth keeping.
-        conn.reset();
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
         throw;
     }
+    s.users.insert(s.users.begin(), {"admin", adminPassword, "administrator"});
+    return s;
 }
 
 } // namespace zumraqa::demo

@@ -43,7 +43,8 @@ DemoVolumes demoVolumes(DemoScale scale);
 // Creates a new database at `path` filled with sample data: `Small` is a shop to click
 // through, `Busy` ten years of a busy shop for benchmarks. Progress goes to `ui` when given.
 // The same seed and period give the same data; the users' passwords are drawn afresh.
-// A generation that fails removes the half-made file.
+// The file is built under a temporary name and put in place when complete, so a generation
+// that fails or is killed leaves no half-made file; an existing file is never replaced.
 DemoSummary createDemoDatabase(const std::string& path, const std::string& key, DemoScale scale,
                                shell::Interaction* ui = nullptr, unsigned seed = 20261213);
 DemoSummary createDemoDatabase(const std::string& path, const std::string& key,
