@@ -7,7 +7,7 @@ PKGS=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlcipher-dev sqlcipher
   libqrencode-dev libzint-dev libxlsxwriter-dev libsodium-dev
-  libfmt-dev nlohmann-json3-dev zlib1g-dev
+  libfmt-dev nlohmann-json3-dev zlib1g-dev libcurl4-openssl-dev xdg-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils zbar-tools unzip
   fonts-noto-core fonts-crosextra-carlito fonts-liberation2

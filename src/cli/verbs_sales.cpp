@@ -1,5 +1,6 @@
 // Sales invoices: create, add lines by code or by item, post, delete, show and list.
 #include "cli.h"
+#include "sale_subcommands.h"
 #include "sales/invoice_list.h"
 #include "common/dates.h"
 #include "common/text.h"
@@ -95,7 +96,7 @@ int finish(Context& ctx, sales::Sales& s, bool done) {
 
 int runSale(Context& ctx) {
     const std::string sub =
-        ctx.args.at(0, "the sub-command (new, scan, add, delete-line, post, delete, show, list)");
+        ctx.args.at(0, "the sub-command (new, scan, add, delete-line, post, delete, show, list, print, receipt, qr, email)");
     ctx.requireRight("B_Sales");
     auto& dm = ctx.dm();
     const std::int64_t userId = ctx.session().userId();
@@ -238,11 +239,14 @@ int runSale(Context& ctx) {
         ctx.ui->inform("تم حذف الفاتورة / invoice deleted: " + std::to_string(id));
         return kExitOk;
     }
+    const auto extra = saleSubcommands().find(sub);
+    if (extra != saleSubcommands().end()) return extra->second.run(ctx, s, id);
     throw UsageError("unknown sub-command " + sub);
 }
 
 const Registrar reg{{"sale",
-                     "sales invoices: new, scan, add, delete-line, post, delete, show, list",
+                     "sales invoices: new, scan, add, delete-line, post, delete, show, list, "
+                     "print, receipt, qr, email",
                      "sale new --pay ID [--type 1|2] [--customer NO_ST]\n"
                      "sale scan ID CODE [--qty Q] [--box]\n"
                      "sale add ID --item ITEM_ID --qty Q [--unit piece|box]\n"
@@ -250,8 +254,13 @@ const Registrar reg{{"sale",
                      "sale post ID --yes\n"
                      "sale delete ID --code CODE --yes\n"
                      "sale show ID\n"
-                     "sale list --from YYYY-MM-DD --to YYYY-MM-DD",
-                     {"pay", "type", "customer", "qty", "item", "unit", "code", "from", "to"},
+                     "sale list --from YYYY-MM-DD --to YYYY-MM-DD\n"
+                     "sale print ID --pdf FILE | --png PREFIX\n"
+                     "sale receipt ID --pdf FILE | --printer NAME\n"
+                     "sale qr ID [--png FILE]\n"
+                     "sale email ID [--to ADDRESS]",
+                     {"pay", "type", "customer", "qty", "item", "unit", "code", "from", "to", "pdf", "png",
+                      "printer"},
                      {"box", "yes"},
                      runSale}};
 

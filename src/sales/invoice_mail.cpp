@@ -1,0 +1,3 @@
+#include "invoice_mail.h"
+
+namespace zumraqa::sales {} // namespace zumraqa::sales

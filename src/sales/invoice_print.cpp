@@ -1,0 +1,3 @@
+#include "invoice_print.h"
+
+namespace zumraqa::sales {} // namespace zumraqa::sales

@@ -1,0 +1,3 @@
+#include "invoice_reports.h"
+
+namespace zumraqa::sales {} // namespace zumraqa::sales

@@ -1,0 +1,3 @@
+#include "receipt_report.h"
+
+namespace zumraqa::sales {} // namespace zumraqa::sales

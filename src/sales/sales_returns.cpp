@@ -1,0 +1,3 @@
+#include "sales_returns.h"
+
+namespace zumraqa::sales {} // namespace zumraqa::sales
