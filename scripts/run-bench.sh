@@ -6,10 +6,11 @@ cd "$(dirname "$0")/.."
 "$(dirname "$0")/install-deps.sh"
 scale="${1:-small}"
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j "$(nproc)" --target zumraqa-bench zumraqa-cli
+cmake --build build -j "$(nproc)" --target zumraqa-bench zumraqa-print-bench zumraqa-cli
 db="${ZUMRAQA_BENCH_DB:-build/bench-$scale.db}"
 if [ ! -f "$db" ]; then
   build/src/cli/zumraqa-cli --database "$db" demo --scale "$scale"
 fi
 shift || true
 ZUMRAQA_BENCH_DB="$db" build/bench/zumraqa-bench "$@"
+ZUMRAQA_BENCH_DB="$db" build/bench/zumraqa-print-bench "$@"
