@@ -77,6 +77,8 @@ public:
     void setStatementRefresh(std::function<void(const std::string&)> f) {
         m_statementRefresh = std::move(f);
     }
+    const std::function<void(const std::string&)>& statementRefresh() const { return m_statementRefresh; }
+    const Clock& clock() const { return m_clock; }
 
     // --- screen events ---
     void showing();   // last invoice, account type of the account search, the sum opened
