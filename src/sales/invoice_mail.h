@@ -32,7 +32,7 @@ struct MailSettings {
     enum class Tls { StartTls, Tls, None };
 
     std::string to;
-    std::string from;
+    std::string sender; // mail.from
     std::string smtpServer;
     int smtpPort = 587;
     Tls tls = Tls::StartTls;
