@@ -3,6 +3,7 @@
 #include "text_block.h"
 
 #include <QFile>
+#include <limits>
 #include <map>
 
 namespace zumraqa::reports {
@@ -218,6 +219,8 @@ private:
                 if (p.expr) visit(*p.expr);
             if (o.source) visit(*o.source);
         }
+        m_collecting = nullptr;
+        if (b.printIf) visit(*b.printIf);
         for (auto& c : b.children)
             collectSums(c);
     }
@@ -379,18 +382,44 @@ private:
 
     double footerHeight() const { return m_pageFooter ? m_pageFooter->height : 0; }
     double limit() const {
+        if (m_t.page.roll) return std::numeric_limits<double>::infinity();
         return m_t.page.height - m_t.page.bottom - footerHeight() -
                (m_columnFooter && !m_columnFooterDone ? m_columnFooter->height : 0);
     }
 
+    // A band whose condition is empty or zero is left out, with its child bands.
+    bool printed(const Band& b) {
+        if (!b.printIf) return true;
+        m_band = &b;
+        QVariant v = evaluateIn(*b.printIf, nullptr);
+        m_band = nullptr;
+        if (!v.isValid() || v.isNull()) return false;
+        switch (v.typeId()) {
+        case QMetaType::QString:
+            return !v.toString().trimmed().isEmpty();
+        case QMetaType::Bool:
+            return v.toBool();
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Double:
+            return v.toDouble() != 0;
+        default:
+            return true;
+        }
+    }
+
     void placeFixed(const Band& b) {
+        if (!printed(b)) return;
         PreparedBand prepared = prepare(b);
         double h = prepared.height;
         put(std::move(prepared), m_t.page.left, m_y);
         m_y += h;
+        for (auto& child : b.children)
+            placeFixed(child);
     }
 
     void place(const Band& b) {
+        if (!printed(b)) return;
         PreparedBand prepared = prepare(b);
         if (m_y + prepared.height > limit() + kEpsilon && m_y > m_contentTop + kEpsilon) {
             finishPage();
@@ -420,6 +449,14 @@ private:
 
     void finishPage() {
         if (m_columnFooter && !m_columnFooterDone) placeFixed(*m_columnFooter);
+        if (m_t.page.roll) {
+            // The footer follows the content and the page ends below it.
+            if (m_pageFooter) placeFixed(*m_pageFooter);
+            const double height = qMax(m_t.page.height, m_y + m_t.page.bottom);
+            page().size.setHeight(height);
+            page().setup.height = height;
+            return;
+        }
         if (m_pageFooter) {
             m_y = m_t.page.height - m_t.page.bottom - m_pageFooter->height;
             placeFixed(*m_pageFooter);

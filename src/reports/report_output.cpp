@@ -13,7 +13,12 @@ namespace zumraqa::reports {
 void paintDocument(QPagedPaintDevice& device, const Document& doc,
                    const std::function<bool(int page)>& pageDone) {
     if (doc.pages.empty()) return;
-    auto sizeOf = [](const Page& p) { return QPageSize(p.size, QPageSize::Millimeter); };
+    // A roll's length is its own: never taken for a standard paper that happens to be close.
+    auto sizeOf = [](const Page& p) {
+        return p.setup.roll ? QPageSize(p.size, QPageSize::Millimeter, QString(),
+                                        QPageSize::ExactMatch)
+                            : QPageSize(p.size, QPageSize::Millimeter);
+    };
     device.setPageSize(sizeOf(doc.pages.front()));
     device.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     QPainter painter;

@@ -138,10 +138,14 @@ private:
                 fail(n, QStringLiteral("a custom paper needs \"width\" and \"height\" in mm"));
             p.paper = QStringLiteral("Custom");
             p.width = number(*w);
-            p.height = number(*h);
+            p.roll = h->isString() && h->string() == u"auto";
+            p.height = p.roll ? 0 : number(*h);
         }
         if (auto* o = n.member(QStringLiteral("orientation")))
             p.landscape = choice<bool>(*o, {{u"portrait", false}, {u"landscape", true}});
+        if (p.roll && p.landscape)
+            fail(*n.member(QStringLiteral("orientation")),
+                 QStringLiteral("a roll (\"height\": \"auto\") is printed portrait"));
         if (p.landscape) std::swap(p.width, p.height);
         if (auto* m = n.member(QStringLiteral("margins"))) {
             if (m->isNumber()) {
@@ -156,6 +160,7 @@ private:
                 p.bottom = number(*m, QStringLiteral("bottom"), p.bottom);
             }
         }
+        if (p.roll) p.height = p.top + p.bottom + 1;
         if (p.width <= 0 || p.height <= 0 || p.left + p.right >= p.width ||
             p.top + p.bottom >= p.height)
             fail(n, QStringLiteral("the margins leave no printable area"));
@@ -423,7 +428,8 @@ private:
         requireObject(n, QStringLiteral("a band"));
         checkKeys(n, {QStringLiteral("type"), QStringLiteral("name"), QStringLiteral("dataset"),
                       QStringLiteral("height"), QStringLiteral("grow"), QStringLiteral("fill"),
-                      QStringLiteral("frame"), QStringLiteral("objects"), QStringLiteral("child")});
+                      QStringLiteral("frame"), QStringLiteral("objects"), QStringLiteral("child"),
+                      QStringLiteral("printIf")});
         Band b;
         b.place = n.place();
         auto* typeNode = n.member(QStringLiteral("type"));
@@ -464,6 +470,7 @@ private:
             if (b.height < 0) fail(*h, QStringLiteral("negative height"));
         }
         if (auto* g = n.member(QStringLiteral("grow"))) b.grow = boolean(*g);
+        if (auto* c = n.member(QStringLiteral("printIf"))) b.printIf = expression(*c);
         if (auto* f = n.member(QStringLiteral("fill"))) b.fill = fill(*f);
         if (auto* f = n.member(QStringLiteral("frame"))) b.frame = frame(*f);
         if (auto* objs = n.member(QStringLiteral("objects"))) {

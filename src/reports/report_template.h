@@ -104,6 +104,8 @@ struct Band {
     SourcePlace place;
     double height = 0; // mm
     bool grow = false;
+    // Printed only when this value is neither empty nor zero (a line some documents lack).
+    std::shared_ptr<Expr> printIf;
     Fill fill;
     Frame frame;
     std::vector<ReportObject> objects;
@@ -114,6 +116,9 @@ struct PageSetup {
     QString paper = QStringLiteral("A4"); // A4, A5, Letter or Custom
     double width = 210, height = 297;     // mm, orientation applied
     bool landscape = false;
+    // A roll (a till's paper): one page as tall as what it holds, margins included; `height`
+    // is then only the smallest page.
+    bool roll = false;
     double left = 10, top = 10, right = 10, bottom = 10;
     Frame frame; // round the printable area
     QColor color = Qt::white;
