@@ -1,27 +1,533 @@
 #include "sales_returns.h"
 
+#include "common/limits.h"
+#include "common/text.h"
+#include "shell/codes.h"
+
+#include <cmath>
+#include <exception>
+
 namespace zumraqa::sales {
 
+using data::Dataset;
+using data::DatasetState;
+using data::Value;
+using shell::Answer;
+using shell::Buttons;
+
+namespace {
+
+Value integer(std::int64_t v) { return Value(static_cast<long long>(v)); }
+
+// "YYYY-MM-DD" as dd/mm/yyyy; any other text as it is.
+std::string shortDate(const std::string& stored) {
+    if (stored.size() != 10 || stored[4] != '-' || stored[7] != '-') return stored;
+    return stored.substr(8, 2) + "/" + stored.substr(5, 2) + "/" + stored.substr(0, 4);
+}
+
+// What a line's quantity is in pieces: a box line (the item's own box unit, distinct from its
+// piece unit, with pieces per box) counts Qty x CAP, as stock counts it.
+struct ItemRow {
+    bool found = false;
+    Value unitOne, unitBox, cap, priceOne, priceBox, rate, name;
+};
+
+ItemRow readItem(data::Connection& c, const Value& id) {
+    ItemRow r;
+    if (id.isNull()) return r;
+    auto st = c.prepare("SELECT UNIT_ONE, UNIT_BOX, CAP, PRICE_ONE, PRICE_BOX, Rate, ITEM FROM ITEMS WHERE ID = :id");
+    st->bind("id", id);
+    if (!st->step()) return r;
+    r.found = true;
+    r.unitOne = st->column(0);
+    r.unitBox = st->column(1);
+    r.cap = st->column(2);
+    r.priceOne = st->column(3);
+    r.priceBox = st->column(4);
+    r.rate = st->column(5);
+    r.name = st->column(6);
+    return r;
+}
+
+bool hasBoxUnit(const ItemRow& item) {
+    return !item.unitBox.isNull() && !(item.unitBox == item.unitOne) && item.cap.toDouble() > 0;
+}
+
+bool isBoxLine(const ItemRow& item, const Value& unit) {
+    return !unit.isNull() && !item.unitBox.isNull() && unit == item.unitBox && !(item.unitOne == item.unitBox);
+}
+
+// The sales invoice's lines of one item in pieces, and the returns against it.
+const char* const kSoldSql =
+    "SELECT count(*), total(CASE WHEN L.ID_uNIT = I.UNIT_BOX AND COALESCE(L.CAP, I.CAP) > 0"
+    " AND I.UNIT_BOX IS NOT I.UNIT_ONE THEN L.Qty * COALESCE(L.CAP, I.CAP) ELSE L.Qty END)"
+    " FROM d_z L JOIN ITEMS I ON I.ID = L.id_item WHERE L.id_m = :inv AND L.id_item = :item";
+const char* const kReturnedSql =
+    "SELECT total(CASE WHEN L.ID_uNIT = I.UNIT_BOX AND COALESCE(L.CAP, I.CAP) > 0"
+    " AND I.UNIT_BOX IS NOT I.UNIT_ONE THEN L.Qty * COALESCE(L.CAP, I.CAP) ELSE L.Qty END)"
+    " FROM d_z2 L JOIN Looksys2 H ON H.id = L.id_m JOIN ITEMS I ON I.ID = L.id_item"
+    " WHERE H.no_doc = :inv AND L.id_item = :item AND L.id IS NOT :id";
+
+} // namespace
+
 std::string returnNote(const std::string& invoiceDate, std::int64_t invoiceId) {
-    return kReturnNotePrefix + invoiceDate + std::to_string(invoiceId);
+    return kReturnNotePrefix + shortDate(invoiceDate) + std::to_string(invoiceId);
 }
 
 SalesReturns::SalesReturns(data::DataModule& dm, shell::Interaction& ui, Sales& sales,
                            std::function<std::int64_t()> userId, Clock clock)
     : m_dm(dm), m_ui(ui), m_sales(sales), m_userId(std::move(userId)), m_clock(std::move(clock)) {
     m_unitChoice = [] { return 0; };
+    installRules();
 }
-SalesReturns::~SalesReturns() = default;
-void SalesReturns::showing() {}
-bool SalesReturns::posted() const { return false; }
-std::optional<std::int64_t> SalesReturns::invoiceOf() { return std::nullopt; }
-bool SalesReturns::addForShownInvoice() { return false; }
-bool SalesReturns::copySalesLine() { return false; }
-bool SalesReturns::addItem() { return false; }
-bool SalesReturns::postLine() { return false; }
-bool SalesReturns::deleteLine() { return false; }
-bool SalesReturns::post() { return false; }
-bool SalesReturns::deleteReturn() { return false; }
-void SalesReturns::atomically(const std::function<void()>& f) { f(); }
+
+SalesReturns::~SalesReturns() { removeRules(); }
+
+bool SalesReturns::editing(const Dataset& ds) const {
+    return ds.state() == DatasetState::Edit || ds.state() == DatasetState::Insert;
+}
+
+void SalesReturns::installRules() {
+    auto& h = header();
+    auto& l = lines();
+    h.onNewRecord = [this](Dataset& d) {
+        d.setValue("dateTran", Value(m_clock.today()));
+        d.setValue("TimeTran", Value(m_clock.now()));
+        d.setValue("user_id", integer(m_userId()));
+    };
+    h.beforeEdit = [this](Dataset& d) {
+        if (d.flag("ok")) {
+            m_ui.inform(kReturnPosted);
+            throw data::AbortOperation();
+        }
+    };
+    h.beforePost = [this](Dataset& d) {
+        const bool wasPosted = d.state() == DatasetState::Edit && storedPosted(d.value("id"));
+        if (wasPosted) {
+            m_ui.inform(kReturnPosted);
+            throw data::AbortOperation();
+        }
+        if (!m_posting && d.flag("ok")) {
+            m_ui.inform(kPostThroughButton);
+            throw data::AbortOperation();
+        }
+    };
+    h.beforeDelete = [this](Dataset& d) {
+        if (!m_deleting) {
+            m_ui.inform(kDeleteReturnThroughButton);
+            throw data::AbortOperation();
+        }
+        if (editing(lines())) lines().cancel();
+        data::queryScalar(m_dm.connection(), "DELETE FROM d_z2 WHERE id_m = :m", {{"m", d.value("id")}});
+    };
+    h.aroundPost = [this](Dataset&, const std::function<void()>& post) { atomically(post); };
+
+    const auto lock = [this](Dataset&) {
+        if (refuseIfPosted()) throw data::AbortOperation();
+    };
+    l.beforeInsert = [this](Dataset&) {
+        auto& h = header();
+        if (editing(h)) atomically([&] { h.post(); });
+        if (!h.active() || h.isEmpty() || h.isNull("id")) {
+            m_ui.inform(kNoReturn);
+            throw data::AbortOperation();
+        }
+        if (refuseIfPosted()) throw data::AbortOperation();
+    };
+    l.beforeEdit = lock;
+    l.beforeDelete = lock;
+    l.beforePost = [this](Dataset& d) { checkLine(d); };
+    l.afterPost = [this](Dataset& d) {
+        const Value id = d.value("id");
+        rewriteTotal(d.value("id_m"));
+        if (!id.isNull()) d.locate("id", id);
+    };
+    l.afterDelete = [this](Dataset&) {
+        if (header().active() && !header().isEmpty()) rewriteTotal(header().value("id"));
+    };
+    // A line and the total it rewrites land together, whichever path posts the line.
+    l.aroundPost = [this](Dataset&, const std::function<void()>& post) { atomically(post); };
+}
+
+void SalesReturns::removeRules() {
+    auto& h = header();
+    auto& l = lines();
+    h.onNewRecord = h.beforeEdit = h.beforePost = h.beforeDelete = nullptr;
+    h.aroundPost = nullptr;
+    l.beforeInsert = l.beforeEdit = l.beforeDelete = l.beforePost = l.afterPost = l.afterDelete = nullptr;
+    l.aroundPost = nullptr;
+}
+
+bool SalesReturns::storedPosted(const Value& id) {
+    if (id.isNull()) return false;
+    return data::queryScalar(m_dm.connection(), "SELECT ok FROM Looksys2 WHERE id = :id", {{"id", id}}).toBool();
+}
+
+bool SalesReturns::posted() const {
+    const auto& h = *m_dm.ABSTable_Looksys2;
+    return h.active() && !h.isEmpty() && h.flag("ok");
+}
+
+bool SalesReturns::refuseIfPosted() {
+    auto& h = header();
+    if (!h.active() || h.isEmpty()) return false;
+    if (!h.flag("ok") && !storedPosted(h.value("id"))) return false;
+    m_ui.inform(kReturnPosted);
+    return true;
+}
+
+std::optional<std::int64_t> SalesReturns::invoiceOf() {
+    auto& h = header();
+    if (!h.active() || h.isEmpty() || h.isNull("id")) return std::nullopt;
+    const Value doc =
+        data::queryScalar(m_dm.connection(), "SELECT no_doc FROM Looksys2 WHERE id = :id", {{"id", h.value("id")}});
+    if (doc.isNull()) return std::nullopt;
+    const std::string text = common::trimmed(doc.toString());
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return std::stoll(text);
+}
+
+// What every return line must be before it is stored, whichever path posts it.
+void SalesReturns::checkLine(Dataset& l) {
+    const auto refuse = [this](const std::string& text) {
+        m_ui.warn(text);
+        throw data::AbortOperation();
+    };
+    const Value returnId = l.value("id_m");
+    if (returnId.isNull()) {
+        m_ui.inform(kNoReturn);
+        throw data::AbortOperation();
+    }
+    if (storedPosted(returnId)) {
+        m_ui.inform(kReturnPosted);
+        throw data::AbortOperation();
+    }
+    auto& c = m_dm.connection();
+    const ItemRow item = readItem(c, l.value("id_item"));
+    if (!item.found) refuse(kNoItemChosen);
+    if (l.isNull("Qty")) refuse(kBadQuantity);
+    using common::NumberKind;
+    const double qty = l.amount("Qty");
+    if (auto p = common::numberProblem(NumberKind::Quantity, qty); !p.empty()) refuse(p);
+
+    const Value doc = data::queryScalar(c, "SELECT no_doc FROM Looksys2 WHERE id = :id", {{"id", returnId}});
+    const bool fromInvoice = !doc.isNull() && !common::trimmed(doc.toString()).empty();
+    const Value invoice = fromInvoice ? Value(common::trimmed(doc.toString())) : Value();
+
+    const bool box = isBoxLine(item, l.value("ID_uNIT"));
+    if (box && !hasBoxUnit(item)) refuse(kNoBoxUnit);
+    if (l.isNull("CAP") && box) l.setValue("CAP", item.cap);
+    if (l.isNull("Price")) {
+        // Priced as the sales line would be: the invoice type picks the piece price.
+        const std::int64_t type =
+            fromInvoice ? data::queryScalar(c, "SELECT id_master FROM Looksys WHERE id = :i", {{"i", invoice}}).toInt()
+                        : m_sales.header().integer("id_master");
+        const Value piece = type == 2 ? item.rate : item.priceOne;
+        if (box)
+            l.setValue("Price", item.priceBox.isNull() ? Value(piece.toDouble() * item.cap.toDouble()) : item.priceBox);
+        else
+            l.setValue("Price", piece);
+    }
+    if (common::trimmed(l.text("items")).empty()) l.setValue("items", Value(common::trimmed(item.name.toString())));
+
+    const double price = l.amount("Price");
+    if (auto p = common::numberProblem(NumberKind::Amount, price); !p.empty()) refuse(p);
+    const double amount = price * qty;
+    if (auto p = common::numberProblem(NumberKind::Amount, amount); !p.empty()) refuse(p);
+    const double others = data::queryScalar(c, "SELECT total(Amount) FROM d_z2 WHERE id_m = :m AND id IS NOT :id",
+                                            {{"m", returnId}, {"id", l.value("id")}})
+                              .toDouble();
+    if (auto p = common::numberProblem(NumberKind::Amount, others + amount); !p.empty()) refuse(p);
+
+    // No more comes back than the invoice sold, less what its returns already brought back.
+    if (fromInvoice) {
+        auto sold = c.prepare(kSoldSql);
+        sold->bind("inv", invoice);
+        sold->bind("item", l.value("id_item"));
+        sold->step();
+        if (sold->column(0).toInt() == 0) refuse(kItemNotSold);
+        const double soldPieces = sold->column(1).toDouble();
+        const double returned = data::queryScalar(c, kReturnedSql,
+                                                  {{"inv", invoice}, {"item", l.value("id_item")}, {"id", l.value("id")}})
+                                    .toDouble();
+        const double cap = (l.isNull("CAP") ? item.cap : l.value("CAP")).toDouble();
+        const double pieces = box && cap > 0 ? qty * cap : qty;
+        if (returned + pieces > soldPieces + 1e-9) refuse(kReturnBeyondSold);
+    }
+    l.setValue("Amount", Value(amount));
+}
+
+void SalesReturns::rewriteTotal(const Value& returnId) {
+    if (returnId.isNull()) return;
+    data::queryScalar(m_dm.connection(),
+                      "UPDATE Looksys2 SET Tot = (SELECT total(Amount) FROM d_z2 WHERE id_m = :m) WHERE id = :m",
+                      {{"m", returnId}});
+}
+
+void SalesReturns::atomically(const std::function<void()>& f) {
+    std::exception_ptr failure;
+    {
+        data::Transaction tx(m_dm.connection());
+        try {
+            f();
+            tx.commit();
+            return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    resync();
+    std::rethrow_exception(failure);
+}
+
+void SalesReturns::resync() {
+    try {
+        // A line being typed again after a refused post stays as it is, and so does its return.
+        if (lines().active() && editing(lines())) return;
+        if (header().active() && !editing(header())) header().refresh();
+        if (lines().active()) lines().refresh();
+    } catch (...) {
+    }
+}
+
+// --- the panel ---
+
+void SalesReturns::showing() {
+    auto& h = header();
+    if (!h.active()) h.open();
+    if (!editing(h)) h.last();
+    if (!lines().active()) lines().open();
+}
+
+bool SalesReturns::locateReturnOfShownInvoice() {
+    auto& sh = m_sales.header();
+    if (!sh.active() || sh.isEmpty() || sh.isNull("id")) return false;
+    const std::int64_t invoice = sh.integer("id");
+    showing();
+    if (invoiceOf() == invoice) return true;
+    const Value last = data::queryScalar(m_dm.connection(), "SELECT max(id) FROM Looksys2 WHERE no_doc = :d",
+                                         {{"d", Value(std::to_string(invoice))}});
+    if (last.isNull()) return false;
+    if (editing(lines())) lines().post();
+    return header().locate("id", last);
+}
+
+bool SalesReturns::addForShownInvoice() {
+    if (data::queryScalar(m_dm.connection(), "SELECT EXISTS (SELECT 1 FROM Looksys)").toInt() == 0) {
+        m_ui.warn(kNoSalesInvoices);
+        return false;
+    }
+    auto& sh = m_sales.header();
+    if (!sh.active() || sh.isEmpty() || sh.isNull("id") || sh.state() == DatasetState::Insert) {
+        m_ui.inform(kNoInvoice);
+        return false;
+    }
+    showing();
+    auto& h = header();
+    auto& l = lines();
+    if (editing(l)) l.post();
+    if (editing(h)) h.post();
+    try {
+        atomically([&] {
+            h.append();
+            h.setValue("idDisplay", sh.value("idDisplay"));
+            h.setValue("dateTran", Value(m_clock.today()));
+            h.setValue("TimeTran", Value(m_clock.now()));
+            h.setValue("NameSt", sh.value("NameSt"));
+            h.setValue("notes", Value(returnNote(sh.text("dateTran"), sh.integer("id"))));
+            h.setValue("StNo", sh.value("StNo"));
+            h.post();
+            data::queryScalar(m_dm.connection(), "UPDATE Looksys2 SET no_doc = :d, Tot = 0 WHERE id = :id",
+                              {{"d", Value(std::to_string(sh.integer("id")))}, {"id", h.value("id")}});
+        });
+    } catch (...) {
+        if (h.state() == DatasetState::Insert) h.cancel();
+        throw;
+    }
+    chooseItemLine();
+    return true;
+}
+
+bool SalesReturns::addItem() {
+    auto& h = header();
+    if (!h.active() || h.isEmpty()) {
+        m_ui.inform(kNoReturn);
+        return false;
+    }
+    if (refuseIfPosted()) return false;
+    return chooseItemLine();
+}
+
+bool SalesReturns::chooseItemLine() {
+    if (m_ui.showModal("F_QUERY_FIND_ITEM") != Answer::Ok) return false;
+    auto& item = *m_dm.ABSQuery_FIND_ITEM_byname;
+    if (!item.active() || item.isEmpty() || item.isNull("ID")) {
+        m_ui.warn(kNoItemChosen);
+        return false;
+    }
+    const auto text = m_ui.askText("F_QTY", false);
+    if (!text) return false;
+    const common::Quantity q = common::parseQuantity(*text);
+    if (!q.ok || !q.value) {
+        m_ui.warn(kBadQuantity);
+        return false;
+    }
+    if (auto p = common::numberProblem(common::NumberKind::Quantity, *q.value); !p.empty()) {
+        m_ui.warn(p);
+        return false;
+    }
+    const int unit = m_unitChoice();
+    auto& c = m_dm.connection();
+    const ItemRow row = readItem(c, item.value("ID"));
+    if (unit == 1 && !hasBoxUnit(row)) {
+        m_ui.warn(kNoBoxUnit);
+        return false;
+    }
+    if (refuseIfPosted()) return false;
+    auto& l = lines();
+    if (editing(l)) l.post();
+    const auto invoice = invoiceOf();
+    const std::int64_t type =
+        invoice ? data::queryScalar(c, "SELECT id_master FROM Looksys WHERE id = :i", {{"i", integer(*invoice)}}).toInt()
+                : m_sales.header().integer("id_master");
+    l.append();
+    try {
+        l.setValue("id_item", item.value("ID"));
+        l.setValue("items", Value(common::trimmed(row.name.toString())));
+        l.setValue("Qty", Value(*q.value));
+        if (unit == 0) {
+            if (type == 1)
+                l.setValue("Price", row.priceOne);
+            else if (type == 2)
+                l.setValue("Price", row.rate);
+            l.setValue("ID_uNIT", row.unitOne);
+        } else if (unit == 1) {
+            const Value piece = type == 2 ? row.rate : row.priceOne;
+            l.setValue("Price", row.priceBox.isNull() ? Value(piece.toDouble() * row.cap.toDouble()) : row.priceBox);
+            l.setValue("ID_uNIT", row.unitBox);
+            l.setValue("CAP", row.cap);
+        }
+        l.post();
+    } catch (const data::AbortOperation&) {
+        // Refused by the line's check, which said why; the line was this operation's own.
+        l.cancel();
+        return false;
+    } catch (...) {
+        l.cancel();
+        throw;
+    }
+    return true;
+}
+
+bool SalesReturns::copySalesLine() {
+    auto& sh = m_sales.header();
+    auto& sl = m_sales.lines();
+    if (!sh.active() || sh.isEmpty() || sh.isNull("id")) {
+        m_ui.inform(kNoInvoice);
+        return false;
+    }
+    if (!sl.active() || sl.isEmpty() || sl.isNull("id_item")) return false;
+    if (!locateReturnOfShownInvoice()) {
+        m_ui.warn(kNoReturnForInvoice);
+        return false;
+    }
+    if (refuseIfPosted()) return false;
+    auto& l = lines();
+    if (editing(l)) l.post();
+    l.append();
+    try {
+        l.setValue("items", Value(common::trimmed(sl.text("items"))));
+        l.setValue("id_item", sl.value("id_item"));
+        l.setValue("Qty", sl.value("Qty"));
+        l.setValue("Price", sl.value("Price"));
+        l.setValue("Amount", sl.value("Amount"));
+        // The unit and its pieces per box come back as they were sold.
+        l.setValue("ID_uNIT", sl.value("ID_uNIT"));
+        l.setValue("CAP", sl.value("CAP"));
+        l.post();
+    } catch (const data::AbortOperation&) {
+        l.cancel();
+        return false;
+    } catch (...) {
+        l.cancel();
+        throw;
+    }
+    return true;
+}
+
+bool SalesReturns::postLine() {
+    if (!editing(lines())) return false;
+    lines().post();
+    return true;
+}
+
+bool SalesReturns::deleteLine() {
+    auto& l = lines();
+    if (!l.active() || l.isEmpty()) return false;
+    if (refuseIfPosted()) return false;
+    const std::string question = common::trimmed(l.text("items")) + " " + kDeleteReturnLineQuestion;
+    if (m_ui.confirm(question, Buttons::YesNo) != Answer::Yes) return false;
+    atomically([&] {
+        if (l.state() == DatasetState::Insert) {
+            l.cancel();
+            return;
+        }
+        if (l.state() == DatasetState::Edit) l.cancel();
+        l.remove();
+    });
+    return true;
+}
+
+bool SalesReturns::post() {
+    if (m_ui.confirm(kPostReturnQuestion, Buttons::OkCancel) != Answer::Ok) return false;
+    auto& h = header();
+    if (!h.active() || h.isEmpty()) {
+        m_ui.inform(kNoReturn);
+        return false;
+    }
+    if (refuseIfPosted()) return false;
+    m_posting = true;
+    try {
+        atomically([&] {
+            if (editing(lines())) lines().post();
+            h.edit();
+            h.setValue("ok", Value(true));
+            h.post();
+        });
+    } catch (...) {
+        m_posting = false;
+        throw;
+    }
+    m_posting = false;
+    return true;
+}
+
+bool SalesReturns::deleteReturn() {
+    auto& h = header();
+    if (!h.active() || h.isEmpty()) {
+        m_ui.inform(kNoReturn);
+        return false;
+    }
+    const auto typed = m_ui.askText("PasswordDlg1", true);
+    if (!typed) return false;
+    if (!shell::checkCode(m_dm.connection(), shell::Code::Supervisor, *typed)) return false;
+    const std::string question = std::string(kDeleteReturnQuestion) + " " + h.text("id") + "  " + kCustomerLabel +
+                                 h.text("NameSt");
+    if (m_ui.confirm(question, Buttons::YesNo) != Answer::Yes) return false;
+    m_deleting = true;
+    try {
+        atomically([&] {
+            if (editing(lines())) lines().cancel();
+            if (editing(h)) h.cancel();
+            h.remove();
+        });
+    } catch (...) {
+        m_deleting = false;
+        throw;
+    }
+    m_deleting = false;
+    if (lines().active()) lines().refresh();
+    return true;
+}
 
 } // namespace zumraqa::sales

@@ -97,7 +97,7 @@ private:
     void rewriteTotal(const data::Value& returnId);
     // Puts the current return on the last return of the shown invoice; false when none.
     bool locateReturnOfShownInvoice();
-    bool chooseItemLine(bool afterHeader);
+    bool chooseItemLine();
     void resync();
 
     data::DataModule& m_dm;
