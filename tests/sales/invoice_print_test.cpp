@@ -252,6 +252,35 @@ TEST_F(InvoicePrintTest, PrintingSavesTheHeaderButWritesNothingOnAPostedInvoice)
     EXPECT_TRUE(has(text, "25.00")) << text;
 }
 
+TEST_F(InvoicePrintTest, TheCarServiceInvoicePrintsTheCarTheReadingsAndTheAmountInWords) {
+    const auto a = customer("Ali");
+    test::exec(c(), "INSERT INTO car (ModelCar) VALUES ('Corolla 2019')");
+    const auto id = invoice(a, "Ali", "2026-12-12", {120, 30.5});
+    test::exec(c(), "UPDATE Looksys SET idCar = 1, codebody = '0912345678', notes = '45000', "
+                    "NuberCounter = '50000', Check_Oil = 1 WHERE id = :id",
+               {{"id", Value(static_cast<long long>(id))}});
+    show(id);
+    print.prepare(*s);
+    const std::string pdf = outDir() + "/car_service.pdf";
+    sales::writeCarServicePdf(*dm, print, QString::fromStdString(pdf));
+    const std::string text = pdfText(pdf);
+    const QString normalized = QString::fromStdString(text).normalized(QString::NormalizationForm_KC);
+    for (const char* w : {"Voucher", "فاتورة مبيعات", "النقال", "طريقة الدفع", "رقم الفاتورة", "اسم الزبون",
+                          "التاريخ", "Amount", "المجموع", "الكمية", "السعر", "الوحدة", "البيان", "الاجمالي",
+                          "موديل السيارة", "القراءة الحالية", "القراءة القادمة", "فلتر الزيت", "ادارة المبيعات",
+                          "150.50", "120.000", "Corolla 2019", "0912345678", "45000", "50000", "1 of 1",
+                          "12/12/2026"})
+        EXPECT_TRUE(normalized.contains(QString::fromUtf8(w).normalized(QString::NormalizationForm_KC)))
+            << w << "\n" << text;
+    // The amount in words is the sum's own text.
+    s->sum().refresh();
+    const std::string words = s->sum().text("display_DL");
+    ASSERT_FALSE(words.empty());
+    const QString firstWord = QString::fromStdString(words).section(QLatin1Char(' '), 0, 0);
+    EXPECT_TRUE(normalized.contains(firstWord.normalized(QString::NormalizationForm_KC))) << words << "\n" << text;
+    EXPECT_EQ(decodedQr(pdf), "namecustomer:AliInvoice.No: " + std::to_string(id) + " Date :12/12/2026 Total150.5");
+}
+
 TEST(InvoicePrintCli, SalePrintAndQr) {
     ensureGui();
     test::TestDatabase db;
