@@ -202,7 +202,10 @@ TEST_F(Receipt, TheCustomerIsNamedOnlyOnAccount) {
         const QString text = pdfText(receiptPdf(id, QStringLiteral("pay%1").arg(c.pay)));
         EXPECT_EQ(text.contains(nfkc("الزبون")), c.named) << text.toStdString();
         EXPECT_EQ(text.contains(nfkc("الشفاء")), c.named) << text.toStdString();
-        if (c.pay == shell::codes::kPayOnAccount) EXPECT_TRUE(text.contains(nfkc("حساب زبون")));
+        if (c.pay == shell::codes::kPayOnAccount) {
+            EXPECT_TRUE(text.contains(nfkc("حساب زبون")));
+            reports::writePngs(sales::layoutReceipt(*dm), printOut(QStringLiteral("receipt_on_account")), 203);
+        }
     }
 }
 
