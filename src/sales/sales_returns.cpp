@@ -419,7 +419,11 @@ bool SalesReturns::chooseItemLine() {
     return true;
 }
 
-bool SalesReturns::copySalesLine() {
+bool SalesReturns::copySalesLine() { return copyLine(std::nullopt); }
+
+bool SalesReturns::copySalesLine(double qty) { return copyLine(qty); }
+
+bool SalesReturns::copyLine(std::optional<double> qty) {
     auto& sh = m_sales.header();
     auto& sl = m_sales.lines();
     if (!sh.active() || sh.isEmpty() || sh.isNull("id")) {
@@ -438,9 +442,9 @@ bool SalesReturns::copySalesLine() {
     try {
         l.setValue("items", Value(common::trimmed(sl.text("items"))));
         l.setValue("id_item", sl.value("id_item"));
-        l.setValue("Qty", sl.value("Qty"));
+        l.setValue("Qty", qty ? Value(*qty) : sl.value("Qty"));
         l.setValue("Price", sl.value("Price"));
-        l.setValue("Amount", sl.value("Amount"));
+        l.setValue("Amount", qty ? Value(sl.amount("Price") * *qty) : sl.value("Amount"));
         // The unit and its pieces per box come back as they were sold.
         l.setValue("ID_uNIT", sl.value("ID_uNIT"));
         l.setValue("CAP", sl.value("CAP"));

@@ -72,6 +72,8 @@ public:
     // A double-click on the shown invoice's current line: the line copied into the current
     // return of that invoice and posted.
     bool copySalesLine();
+    // The same with a part of the line's quantity (its amount follows).
+    bool copySalesLine(double qty);
     // The item search and quantity dialog onto the current return; the line is posted.
     bool addItem();
     // Posts the line being typed (Enter in the grid); false when nothing was pending.
@@ -98,6 +100,7 @@ private:
     // Puts the current return on the last return of the shown invoice; false when none.
     bool locateReturnOfShownInvoice();
     bool chooseItemLine();
+    bool copyLine(std::optional<double> qty);
     void resync();
 
     data::DataModule& m_dm;
