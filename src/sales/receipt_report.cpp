@@ -104,6 +104,12 @@ void writeReceiptPdf(data::DataModule& dm, const QString& path) {
     reports::writePdf(layoutReceipt(dm), path);
 }
 
+void paintReceipt(QPrinter& printer, const reports::Document& receipt) {
+    printer.setFullPage(true);
+    printer.setDocName(receipt.title);
+    reports::paintDocument(printer, receipt);
+}
+
 QString receiptPrinterProblem(const QString& printerName) {
     if (printerName.trimmed().isEmpty())
         return QStringLiteral("لم تحدد طابعة الإيصالات / no receipt printer is set (%1)")
@@ -122,9 +128,7 @@ void printReceipt(data::DataModule& dm, const QString& printerName) {
     if (printer.printerName() != printerName)
         throw ReceiptPrinterError(
             QStringLiteral("الطابعة غير موجودة: %1 / there is no printer named \"%1\"").arg(printerName).toStdString());
-    printer.setFullPage(true);
-    printer.setDocName(doc.title);
-    reports::paintDocument(printer, doc);
+    paintReceipt(printer, doc);
     if (printer.printerState() == QPrinter::Error)
         throw std::runtime_error(
             QStringLiteral("لم تتم الطباعة على %1 / the receipt could not be printed on \"%1\"").arg(printerName).toStdString());

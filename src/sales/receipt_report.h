@@ -6,6 +6,8 @@
 #include "reports/layout.h"
 #include "reports/report_data.h"
 
+class QPrinter;
+
 namespace zumraqa::data {
 class DataModule;
 }
@@ -46,6 +48,10 @@ void writeReceiptPdf(data::DataModule& dm, const QString& path);
 // a name the system does not know is refused (ReceiptPrinterError naming it) before anything
 // is sent: never printed on another printer.
 void printReceipt(data::DataModule& dm, const QString& printerName);
+
+// Paints a laid-out receipt on a printer (or a PDF printer) at the receipt's own paper size,
+// from the paper's edge.
+void paintReceipt(QPrinter& printer, const reports::Document& receipt);
 
 // Why a receipt printer name cannot be used, in Arabic and English; empty when it can.
 QString receiptPrinterProblem(const QString& printerName);

@@ -16,7 +16,9 @@ const char* const kRoll = R"({
   "name": "roll", "page": {"paper": "Custom", "width": 80, "height": "auto", "margins": 3},
   "bands": [
     {"type": "reportTitle", "height": 10, "objects": [
-      {"type": "text", "x": 0, "y": 0, "w": 74, "h": 10, "text": "TITLE"}]},
+      {"type": "text", "x": 0, "y": 0, "w": 74, "h": 10, "text": "TITLE"}],
+     "child": {"type": "child", "height": 4, "objects": [
+      {"type": "text", "x": 0, "y": 0, "w": 74, "h": 4, "text": "SUBTITLE"}]}},
     {"type": "pageHeader", "height": 7, "printIf": "head.\"who\"", "objects": [
       {"type": "text", "x": 0, "y": 0, "w": 74, "h": 7, "text": "WHO [head.\"who\"]"}]},
     {"type": "masterData", "dataset": "rows", "height": 6, "objects": [
@@ -58,8 +60,8 @@ TEST(RollPaper, OnePageAsLongAsItsBandsAtAnyLength) {
         SCOPED_TRACE(rows);
         const Document doc = layoutReport(t, rollData(rows, QStringLiteral("Ali")));
         ASSERT_EQ(doc.pages.size(), 1u);
-        // Margins, title, header, rows, summary and footer, nothing more.
-        const double height = 3 + 10 + 7 + 6.0 * rows + 12 + 5 + 3;
+        // Margins, title and its child, header, rows, summary and footer, nothing more.
+        const double height = 3 + 10 + 4 + 7 + 6.0 * rows + 12 + 5 + 3;
         EXPECT_NEAR(doc.pages[0].size.height(), height, 1e-6);
         EXPECT_DOUBLE_EQ(doc.pages[0].size.width(), 80);
 
@@ -73,6 +75,8 @@ TEST(RollPaper, OnePageAsLongAsItsBandsAtAnyLength) {
         const QString text = pdfText(pdf);
         if (rows > 0) EXPECT_TRUE(text.contains(QStringLiteral("ROW %1").arg(rows)));
         EXPECT_TRUE(text.contains(QStringLiteral("END %1").arg(rows)));
+        // The title's child band follows it.
+        EXPECT_LT(text.indexOf(QStringLiteral("TITLE")), text.indexOf(QStringLiteral("SUBTITLE")));
         // The footer follows the summary on the one page.
         EXPECT_TRUE(text.contains(QStringLiteral("PAGE 1/1")));
         EXPECT_LT(text.indexOf(QStringLiteral("END")), text.indexOf(QStringLiteral("PAGE 1/1")));
@@ -94,7 +98,7 @@ TEST(RollPaper, ABandWithAConditionPrintsOnlyWhenItsValueIsThere) {
         const Document doc = layoutReport(t, rollData(2, c.who));
         const bool shown = doc.texts(0).join(u'|').contains(QStringLiteral("WHO"));
         EXPECT_EQ(shown, c.printed);
-        EXPECT_NEAR(doc.pages[0].size.height(), 3 + 10 + (c.printed ? 7 : 0) + 12 + 12 + 5 + 3,
+        EXPECT_NEAR(doc.pages[0].size.height(), 3 + 10 + 4 + (c.printed ? 7 : 0) + 12 + 12 + 5 + 3,
                     1e-6);
     }
 }

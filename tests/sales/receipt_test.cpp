@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <fstream>
@@ -272,6 +273,23 @@ TEST_F(Receipt, APrinterThatIsNotThereIsRefusedByName) {
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
         }
     }
+}
+
+TEST_F(Receipt, APrinterGetsThePaperOfTheReceipt) {
+    const std::int64_t id = addInvoice(1, "", kThreeLines);
+    openOn(id);
+    const reports::Document doc = sales::layoutReceipt(*dm);
+    ASSERT_EQ(doc.pages.size(), 1u);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = QString::fromStdString(dir.file("printer.pdf"));
+    printer.setOutputFileName(pdf);
+    sales::paintReceipt(printer, doc);
+    const PdfPages info = pdfInfo(pdf);
+    EXPECT_EQ(info.pages, 1);
+    EXPECT_NEAR(info.mm.width(), 80, 0.4);
+    EXPECT_NEAR(info.mm.height(), doc.pages[0].size.height(), 0.4);
+    EXPECT_TRUE(pdfText(pdf).contains(nfkc("حليب طازج")));
 }
 
 TEST_F(Receipt, TheCommandLineWritesTheReceiptOrRefusesAPrinterItCannotUse) {
