@@ -4,6 +4,7 @@
 #include "peripherals/ui/tf_main2020.h"
 #include "peripherals/ui/tf_qrcode.h"
 #include "sales/ui/sales_screens.h"
+#include "shell/settings.h"
 #include "shell/ui/qt_interaction.h"
 #include "shell/ui/shell_screens.h"
 #include "shell/ui/tf_main.h"
@@ -27,7 +28,8 @@ AppScreens::AppScreens(data::DataModule& dm, shell::ui::QtInteraction& ui, const
     m_shell = std::make_unique<shell::ui::ShellScreens>(dm, ui, settings, session, &window);
     m_accounts = std::make_unique<accounts::ui::AccountsScreens>(dm, ui, session, &window);
     m_stock = std::make_unique<stock::ui::StockScreens>(dm, ui, session, &window);
-    m_sales = std::make_unique<sales::ui::SalesScreens>(dm, ui, session, &window);
+    m_sales = std::make_unique<sales::ui::SalesScreens>(dm, ui, session, &window, &settings,
+                                                         shell::Settings::defaultSettingsPath());
     m_shell->registerWith(ui);
     m_accounts->registerWith(ui);
     m_stock->registerWith(ui);

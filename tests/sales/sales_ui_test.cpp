@@ -1,11 +1,16 @@
 #include "data/data_module.h"
+#include "reports/ui/report_preview.h"
+#include "sales/invoice_mail.h"
+#include "sales/receipt_report.h"
 #include "sales/sales.h"
+#include "sales/sales_returns.h"
 #include "sales/ui/sales_screens.h"
 #include "sales/ui/tf_list_day.h"
 #include "sales/ui/tf_looksys.h"
 #include "sales/ui/tform1.h"
 #include "shell/auth.h"
 #include "shell/session.h"
+#include "shell/settings.h"
 #include "support/test_support.h"
 #include "ui/db_edit.h"
 #include "ui/db_grid.h"
@@ -16,6 +21,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,6 +63,9 @@ protected:
     test::TestDatabase db;
     std::unique_ptr<data::DataModule> dm = db.dataModule();
     shell::ScriptedInteraction ui;
+    test::TempDir configDir;
+    std::string settingsPath = configDir.file("zumraqa.conf");
+    shell::Settings settings;
     std::unique_ptr<shell::Session> session;
     std::unique_ptr<sales::ui::SalesScreens> screens;
     sales::ui::TF_LOOKSYS* screen = nullptr;
@@ -69,9 +79,7 @@ protected:
             "INSERT INTO ITEMS (ID_ITEM, ITEM, PRICE_ONE, PRICE_BOX, Rate, UNIT_ONE, UNIT_BOX, "
             "CAP) VALUES "
             "('111', 'قلم رصاص', 1.5, 15, 1, 1, 2, 12), ('222', 'دفتر مدرسي', 4, 40, 3, 1, 2, 10)");
-        screens =
-            std::make_unique<sales::ui::SalesScreens>(*dm, ui, [this] { return session.get(); });
-        screen = &screens->looksys();
+        makeScreens();
         ui.onModal("F_Type_of_voucher", [] { return Answer::Ok; });
         ui.onModal("F_type_pay", [this] {
             dm->Type_Pay->locate("id", Value(1));
@@ -87,6 +95,13 @@ protected:
         screen->show();
         screen->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
+    }
+    // The screens as the program makes them at start-up, over the settings file's contents.
+    void makeScreens() {
+        settings = shell::Settings::load(settingsPath);
+        screens = std::make_unique<sales::ui::SalesScreens>(*dm, ui, [this] { return session.get(); }, nullptr,
+                                                            &settings, settingsPath);
+        screen = &screens->looksys();
     }
     void TearDown() override {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -409,4 +424,372 @@ TEST_F(SalesScreen, ALineLeftThroughTheNavigatorIsPostedWithItsTotal) {
     }
     EXPECT_EQ(dm->connection().scopeDepth(), 0);
     ui::setErrorHandler(nullptr);
+}
+
+namespace {
+
+// The QR symbol a label shows, read back by a real decoder (modules enlarged, not smoothed).
+std::string decodeQr(const QLabel* label) {
+    const QPixmap pm = label->pixmap();
+    if (pm.isNull()) return {};
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("qr.png"));
+    const QImage big =
+        pm.toImage().scaled(pm.width() * 4, pm.height() * 4, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (!big.save(file)) return {};
+    QProcess p;
+    p.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), file});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed().toStdString();
+}
+
+// The report preview a click brings up: its name and first page (mm); it is closed at once.
+struct PreviewSeen {
+    QString name;
+    QSizeF page;
+};
+std::optional<PreviewSeen> previewOf(QAbstractButton* b) {
+    std::optional<PreviewSeen> seen;
+    QTimer watch;
+    watch.setSingleShot(true);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* p = qobject_cast<reports::ReportPreview*>(QApplication::activeModalWidget())) {
+            seen = PreviewSeen{p->objectName(), p->pageCount() ? p->document().pages.front().size : QSizeF()};
+            p->reject();
+        }
+    });
+    watch.start(0);
+    b->click();
+    return seen;
+}
+
+} // namespace
+
+TEST_F(SalesScreen, TheQrPictureFollowsTheShownInvoiceNumber) {
+    auto& s = screens->sales();
+    auto* qr = child<QLabel>(*screen, "Image3");
+    const auto showsInvoice = [&](std::int64_t id) {
+        const std::string text = decodeQr(qr);
+        return text.find("Invoice.No: " + std::to_string(id) + " Date :") != std::string::npos;
+    };
+    ui.answerText("1");
+    ASSERT_TRUE(s.create());
+    const auto first = s.header().integer("id");
+    EXPECT_TRUE(showsInvoice(first)) << "a new invoice receiving its number: " << decodeQr(qr);
+    ui.answerText("2");
+    ASSERT_TRUE(s.create());
+    const auto second = s.header().integer("id");
+    EXPECT_TRUE(showsInvoice(second)) << decodeQr(qr);
+    // Crisp: only black and white, no grey from smoothing.
+    const QImage img = qr->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            ASSERT_TRUE(c == qRgb(0, 0, 0) || c == qRgb(255, 255, 255)) << x << "," << y;
+        }
+
+    // Editing the customer keeps the picture until the number changes.
+    const qint64 before = qr->pixmap().cacheKey();
+    s.header().edit();
+    s.header().setValue("NameSt", Value("زبون جديد"));
+    s.header().post();
+    EXPECT_EQ(qr->pixmap().cacheKey(), before);
+    s.header().locate("id", Value(static_cast<long long>(first)));
+    EXPECT_TRUE(showsInvoice(first));
+
+    // Not while hidden; shown again, it is the shown invoice's.
+    screen->hide();
+    s.header().locate("id", Value(static_cast<long long>(second)));
+    EXPECT_TRUE(showsInvoice(first)) << "not rebuilt while hidden";
+    s.header().locate("id", Value(static_cast<long long>(first)));
+    screen->show(); // showing moves to the last invoice
+    EXPECT_TRUE(showsInvoice(second)) << decodeQr(qr);
+}
+
+TEST_F(SalesScreen, PrintShowsTheA5OrTheReceiptAsChosenAndTheChoiceIsRemembered) {
+    std::vector<QString> errors;
+    ui::setErrorHandler([&](QWidget*, const QString& m) { errors.push_back(m); });
+    ui.answerText("2");
+    ASSERT_TRUE(screens->sales().create());
+    const auto stored = [&] { return shell::Settings::load(settingsPath).get(sales::kPrintReceiptSetting); };
+
+    auto* pos = child<QCheckBox>(*screen, "Chk_pos");
+    EXPECT_FALSE(pos->isChecked());
+    auto seen = previewOf(child<QPushButton>(*screen, "B_Print"));
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->name, QStringLiteral("frxReport1"));
+    EXPECT_NEAR(seen->page.width(), 148, 0.5);
+    EXPECT_NEAR(seen->page.height(), 210, 0.5);
+
+    // The receipt instead, shown in the preview while no till printer is set.
+    pos->click();
+    EXPECT_EQ(stored(), "1");
+    seen = previewOf(child<QPushButton>(*screen, "B_Print"));
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->name, QStringLiteral("RepPOS"));
+    EXPECT_NEAR(seen->page.width(), 80, 0.5);
+
+    // A new screen starts with the last choice; a printer the system lacks is refused by name.
+    auto file = shell::Settings::load(settingsPath);
+    file.set(sales::kReceiptPrinterSetting, "No Such Printer");
+    file.save(settingsPath);
+    screens.reset();
+    makeScreens();
+    screen->show();
+    pos = child<QCheckBox>(*screen, "Chk_pos");
+    EXPECT_TRUE(pos->isChecked());
+    EXPECT_FALSE(previewOf(child<QPushButton>(*screen, "B_Print")));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("No Such Printer"))) << errors[0].toStdString();
+
+    pos->click();
+    EXPECT_EQ(stored(), "0");
+    EXPECT_EQ(shell::Settings::load(settingsPath).get(sales::kReceiptPrinterSetting), "No Such Printer")
+        << "the rest of the file stays";
+    screens.reset();
+    makeScreens();
+    EXPECT_FALSE(child<QCheckBox>(*screen, "Chk_pos")->isChecked());
+    ui::setErrorHandler(nullptr);
+}
+
+TEST_F(SalesScreen, TheCarServiceInvoiceIsOfferedWithTheCarServiceControls) {
+    ui.answerText("1");
+    ASSERT_TRUE(screens->sales().create());
+    auto* car = child<QPushButton>(*screen, "B_Print_Car");
+    EXPECT_TRUE(car->isHidden());
+    EXPECT_TRUE(child<QWidget>(*screen, "type_car")->isHidden());
+    screen->setCarService(true);
+    for (const char* name : {"B_Print_Car", "type_car", "CounterCar", "cURRENTDB", "Label_Next", "Label_Current"})
+        EXPECT_TRUE(child<QWidget>(*screen, name)->isVisible()) << name;
+    const auto seen = previewOf(car);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->name, QStringLiteral("frxReport3"));
+    EXPECT_NEAR(seen->page.width(), 210, 0.5);
+    EXPECT_NEAR(seen->page.height(), 297, 0.5);
+    screen->setCarService(false);
+    EXPECT_TRUE(car->isHidden());
+}
+
+TEST_F(SalesScreen, EmailAsksForAMissingAddressAndShowsTheRefusal) {
+    std::vector<QString> errors;
+    ui::setErrorHandler([&](QWidget*, const QString& m) { errors.push_back(m); });
+    ui.answerText("1");
+    ASSERT_TRUE(screens->sales().create());
+    auto* email = child<QPushButton>(*screen, "B_Email");
+
+    // No recipient set: the address is asked for; no answer sends nothing.
+    ui.clear();
+    ui.answerText(std::nullopt);
+    email->click();
+    EXPECT_EQ(ui.texts("ask").size(), 1u);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(ui.texts("inform").empty());
+
+    // Refusals of the mail core go to the error box with its message.
+    struct Case {
+        const char* name;
+        const char* to;     // the settings' recipient
+        const char* typed;  // the address typed when asked
+        const char* server; // SMTP server
+    };
+    const Case cases[] = {
+        {"a typed address that is not one", "", "not an address", ""},
+        {"no server listening", "shop@example.com", nullptr, "127.0.0.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        ui.clear();
+        auto file = shell::Settings::load(settingsPath);
+        file.set("mail.to", c.to);
+        file.set("mail.smtp.server", c.server);
+        file.set("mail.smtp.port", "1");
+        file.set("mail.smtp.tls", "none");
+        file.save(settingsPath);
+        screens.reset();
+        makeScreens();
+        screen->show();
+        if (c.typed) ui.answerText(c.typed);
+        child<QPushButton>(*screen, "B_Email")->click();
+        EXPECT_EQ(ui.texts("ask").size(), c.typed ? 1u : 0u);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_FALSE(errors[0].isEmpty());
+        EXPECT_TRUE(ui.texts("inform").empty()) << "a failure is never told as sent";
+    }
+    ui::setErrorHandler(nullptr);
+}
+
+TEST_F(SalesScreen, TheReturnsPanelShowsHidesAndReadsAsWritten) {
+    auto* panel = child<QWidget>(*screen, "ReSales");
+    EXPECT_TRUE(panel->isHidden()) << "hidden when the screen is made";
+    auto* toggle = child<QPushButton>(*screen, "B_Returen_item");
+    auto* menu = child<QAction>(*screen, "N18");
+    auto* close = child<QPushButton>(*screen, "B_Close_ReSalesPanel");
+    struct Step {
+        std::function<void()> act;
+        bool visible;
+    };
+    const Step steps[] = {{[&] { toggle->click(); }, true},  {[&] { toggle->click(); }, false},
+                          {[&] { menu->trigger(); }, true},  {[&] { menu->trigger(); }, true},
+                          {[&] { close->click(); }, false}, {[&] { menu->trigger(); }, true}};
+    int i = 0;
+    for (const Step& st : steps) {
+        st.act();
+        EXPECT_EQ(panel->isVisible(), st.visible) << "step " << i++;
+    }
+    // Docked at the left of the line area, the strip's add on the right and close on the left.
+    auto* lines = child<QWidget>(*screen, "RzDBGrid2");
+    const auto left = [&](const char* name) { return child<QWidget>(*screen, name)->mapTo(screen, QPoint()).x(); };
+    EXPECT_LT(left("ReSales") + panel->width(), left("RzDBGrid2") + lines->width());
+    EXPECT_GT(left("B_INSERT_rETUREN_ITEM"), left("B_Close_ReSalesPanel"));
+
+    // The texts exactly as the system's own.
+    const std::pair<const char*, const char*> captions[] = {
+        {"B_Returen_item", "مرداوات المبيعات"},
+        {"B_INSERT_rETUREN_ITEM", "اضافة مردودات مبيعات"},
+        {"B_Close_ReSalesPanel", "اغلاق"},
+        {"B_Post_Return", "ترحيل المردودات Post"},
+        {"B_Delete_Return", "حذف المردودات Delete"},
+        {"B_Print", "طباعة Print"},
+        {"Chk_pos", "Print P.O.S"},
+        {"B_Email", "البريد الالكتروني e-mail"},
+    };
+    for (const auto& [name, text] : captions)
+        EXPECT_EQ(child<QAbstractButton>(*screen, name)->text(), QString::fromUtf8(text)) << name;
+    EXPECT_EQ(child<QCheckBox>(*screen, "Chk_pos")->toolTip(), QString::fromUtf8("طباعة فاتورة علي طابعة P.o.s"));
+    EXPECT_EQ(menu->text(), QString::fromUtf8("&مردودات المبيعات"));
+    auto* pages = child<QTabWidget>(*screen, "RzPageControl2");
+    EXPECT_EQ(pages->tabText(0), QString::fromUtf8("قائمة مردودات المبيعات"));
+    EXPECT_EQ(pages->tabText(1), QString::fromUtf8("تفاصيل فاتورة المردودات"));
+    const auto titles = [](ui::DBGrid* g) {
+        QStringList t;
+        for (int c = 0; c < g->model()->columnCount(); ++c)
+            t << (g->isColumnHidden(c) ? QStringLiteral("(hidden)")
+                                       : g->model()->headerData(c, Qt::Horizontal).toString());
+        return t;
+    };
+    const auto list = [](std::initializer_list<const char*> texts) {
+        QStringList l;
+        for (const char* t : texts) l << QString::fromUtf8(t);
+        return l;
+    };
+    EXPECT_EQ(titles(child<ui::DBGrid>(*screen, "RzDBGrid3")),
+              list({"id", "ID_Master", "idDisplay", "dateTran", "TimeTran", "NameSt", "notes", "ok", "user_id", "StNo"}));
+    auto* returnLines = child<ui::DBGrid>(*screen, "RzDBGrid5");
+    EXPECT_EQ(titles(returnLines), list({"(hidden)", "الباركود", "(hidden)", "ITEM الصنف", " الكمية  Qty",
+                                         "Price  السعر ", "Amount  القيمة ", ""}));
+    // No control shows its internal name.
+    for (auto* b : screen->findChildren<QAbstractButton*>())
+        if (b->isVisible() && !b->objectName().isEmpty())
+            EXPECT_NE(b->text(), b->objectName()) << b->objectName().toStdString();
+
+    // The keyboard alone reaches the panel's buttons and closes it.
+    std::vector<QString> reached;
+    for (int n = 0; n < 120 && QApplication::focusWidget() != close; ++n) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : screen, Qt::Key_Tab);
+        if (QApplication::focusWidget()) reached.push_back(QApplication::focusWidget()->objectName());
+    }
+    for (const char* name : {"B_INSERT_rETUREN_ITEM", "B_Post_Return", "B_Delete_Return", "B_Close_ReSalesPanel"})
+        EXPECT_NE(std::find(reached.begin(), reached.end(), QString::fromLatin1(name)), reached.end()) << name;
+    ASSERT_EQ(QApplication::focusWidget(), close);
+    grab(*screen, "F_LOOKSYS_returns");
+    const QSize was = screen->size();
+    screen->resize(1366, 768);
+    QApplication::processEvents();
+    grab(*screen, "F_LOOKSYS_returns_1366x768");
+    screen->resize(was);
+    QTest::keyClick(close, Qt::Key_Space);
+    EXPECT_TRUE(panel->isHidden());
+}
+
+TEST_F(SalesScreen, ReturnsAreAddedCopiedTypedAndLockedFromThePanel) {
+    auto& s = screens->sales();
+    ui.answerText("3"); // three of item 222 at 4
+    ASSERT_TRUE(s.create());
+    auto* lines = child<ui::DBGrid>(*screen, "RzDBGrid2");
+    auto* returns = child<ui::DBGrid>(*screen, "RzDBGrid3");
+    auto* returnLines = child<ui::DBGrid>(*screen, "RzDBGrid5");
+    const auto doubleClick = [&] {
+        const QRect cell = lines->visualRect(lines->model()->index(0, 0));
+        QTest::mouseDClick(lines->viewport(), Qt::LeftButton, {}, cell.center());
+        if (s.lines().state() != data::DatasetState::Browse) s.lines().cancel();
+    };
+    const auto count = [&](const char* table) {
+        return stored(std::string("SELECT count(*) FROM ") + table).toInt();
+    };
+
+    doubleClick();
+    EXPECT_EQ(count("d_z2"), 0) << "the panel is hidden: nothing is returned";
+    EXPECT_FALSE(ui.saw(sales::kNoReturnForInvoice));
+    child<QPushButton>(*screen, "B_Returen_item")->click();
+    doubleClick();
+    EXPECT_TRUE(ui.saw(sales::kNoReturnForInvoice));
+    EXPECT_EQ(count("d_z2"), 0);
+
+    // A return made by the panel's button, its item search cancelled: the header alone.
+    ui.onModal("F_QUERY_FIND_ITEM", [] { return Answer::Cancel; });
+    child<QPushButton>(*screen, "B_INSERT_rETUREN_ITEM")->click();
+    ASSERT_EQ(count("Looksys2"), 1);
+    EXPECT_EQ(stored("SELECT notes FROM Looksys2").toString().rfind(sales::kReturnNotePrefix, 0), 0u);
+    EXPECT_EQ(child<QTabWidget>(*screen, "RzPageControl2")->currentIndex(), 1) << "its lines come up";
+    doubleClick();
+    ASSERT_EQ(count("d_z2"), 1);
+    EXPECT_NEAR(stored("SELECT Qty FROM d_z2").toDouble(), 3, 1e-9);
+    EXPECT_NEAR(stored("SELECT Amount FROM d_z2").toDouble(), 12, 1e-9);
+    EXPECT_EQ(returnLines->model()->rowCount(), 1);
+
+    // A partial return typed in its grid: Enter posts it through the returns' rules.
+    const int qtyColumn = returnLines->datasetModel()->columnOf(QStringLiteral("Qty"));
+    returnLines->setFocus();
+    returnLines->setCurrentIndex(returnLines->model()->index(0, qtyColumn));
+    QTest::keyClick(returnLines, '2');
+    QApplication::processEvents();
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, returnLines) << "typing opened the cell's editor";
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_NEAR(stored("SELECT Qty FROM d_z2").toDouble(), 2, 1e-9);
+    EXPECT_NEAR(stored("SELECT Amount FROM d_z2").toDouble(), 8, 1e-9) << "Price x Qty";
+    EXPECT_NEAR(stored("SELECT Tot FROM Looksys2").toDouble(), 8, 1e-9);
+
+    // Another return by the panel's button, with the item search and the quantity asked.
+    ui.onModal("F_QUERY_FIND_ITEM", [this] {
+        auto& q = *dm->ABSQuery_FIND_ITEM_byname;
+        q.close();
+        q.open();
+        q.locate("ID_ITEM", Value("222"));
+        return Answer::Ok;
+    });
+    ui.answerText("1");
+    child<QPushButton>(*screen, "B_INSERT_rETUREN_ITEM")->click();
+    EXPECT_EQ(count("Looksys2"), 2);
+    EXPECT_NEAR(stored("SELECT sum(Qty) FROM d_z2 WHERE id_m = (SELECT max(id) FROM Looksys2)").toDouble(), 1, 1e-9);
+
+    // The switch turns both grids off and on.
+    auto* onOff = child<QPushButton>(*screen, "asf");
+    onOff->click();
+    EXPECT_FALSE(returns->isEnabled());
+    EXPECT_FALSE(returnLines->isEnabled());
+    onOff->click();
+    EXPECT_TRUE(returns->isEnabled());
+    EXPECT_TRUE(returnLines->isEnabled());
+
+    // Posted: locked, as an invoice is; deleting stays with its supervisor code.
+    auto* post = child<QPushButton>(*screen, "B_Post_Return");
+    EXPECT_FALSE(returns->isReadOnly());
+    ui.answer(Answer::Ok);
+    post->click();
+    EXPECT_EQ(stored("SELECT ok FROM Looksys2 WHERE id = (SELECT max(id) FROM Looksys2)").toInt(), 1);
+    EXPECT_TRUE(returns->isReadOnly());
+    EXPECT_TRUE(returnLines->isReadOnly());
+    EXPECT_FALSE(post->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(*screen, "B_Delete_Return")->isEnabled());
+    ui.clear();
+    doubleClick();
+    EXPECT_TRUE(ui.saw(sales::kReturnPosted));
+    EXPECT_EQ(count("d_z2"), 2);
+    // Another return is not posted: the lock follows the current one.
+    returns->setCurrentIndex(returns->model()->index(0, 0));
+    EXPECT_FALSE(returns->isReadOnly());
+    EXPECT_TRUE(post->isEnabled());
+    grab(*screen, "F_LOOKSYS_returns_posted");
 }

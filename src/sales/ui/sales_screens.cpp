@@ -3,7 +3,10 @@
 #include "stock/item_search.h"
 
 #include "data/data_module.h"
+#include "sales/invoice_print.h"
 #include "sales/sales.h"
+#include "sales/sales_returns.h"
+#include "shell/settings.h"
 #include "shell/session.h"
 #include "shell/ui/qt_interaction.h"
 #include "shell/ui/tf_date.h"
@@ -30,18 +33,30 @@ QWidget* topLevel(const char* name) {
 } // namespace
 
 SalesScreens::SalesScreens(data::DataModule& dm, shell::Interaction& ui,
-                           std::function<const shell::Session*()> session, QWidget* parent)
-    : m_dm(dm), m_ui(ui), m_session(std::move(session)), m_parent(parent), m_screens(ui, m_session) {
-    // The rules of the invoices hold from start-up, whichever screen edits them.
-    m_sales = std::make_unique<Sales>(dm, ui, [this] {
+                           std::function<const shell::Session*()> session, QWidget* parent,
+                           const shell::Settings* settings, std::string settingsPath)
+    : m_dm(dm), m_ui(ui), m_session(std::move(session)), m_parent(parent),
+      m_settings(std::make_unique<shell::Settings>(settings ? *settings : shell::Settings())),
+      m_settingsPath(std::move(settingsPath)), m_screens(ui, m_session) {
+    // The rules of the invoices and returns hold from start-up, whichever screen edits them.
+    auto userId = [this] {
         const shell::Session* s = m_session ? m_session() : nullptr;
         return s ? s->userId() : std::int64_t{0};
-    });
+    };
+    m_sales = std::make_unique<Sales>(dm, ui, userId);
     m_sales->setUnitChoice([this] { return stock::chosenUnit(m_dm); });
     m_sales->setDateChoice([this] { return chosenDate(); });
+    // Every return, whatever the day: the sales screen opens the day table for its day panel,
+    // and the returns' link to it would hide every return (they carry no day).
+    dm.ABSTable_Looksys2->setMasterSource(nullptr, {}, {});
+    if (dm.ABSTable_Looksys2->active()) dm.ABSTable_Looksys2->refresh();
+    m_returns = std::make_unique<SalesReturns>(dm, ui, *m_sales, userId);
+    m_returns->setUnitChoice([this] { return stock::chosenUnit(m_dm); });
+    m_print = std::make_unique<InvoicePrint>();
 
     m_screens.add("F_LOOKSYS", [this] {
-        auto* s = new TF_LOOKSYS(m_dm, m_ui, *m_sales, m_session, m_parent);
+        TF_LOOKSYS::Parts parts{m_returns.get(), m_print.get(), m_settings.get(), m_settingsPath};
+        auto* s = new TF_LOOKSYS(m_dm, m_ui, *m_sales, m_session, std::move(parts), m_parent);
         s->setListOpener([this] { openInvoiceList(); });
         return s;
     });
@@ -53,12 +68,15 @@ SalesScreens::SalesScreens(data::DataModule& dm, shell::Interaction& ui,
 SalesScreens::~SalesScreens() {
     // Those the parent window has not taken with it already; the operations they use go last.
     m_screens.destroyAll();
+    m_returns.reset();
     m_sales.reset();
 }
 
 Sales& SalesScreens::sales() {
     return *m_sales;
 }
+SalesReturns& SalesScreens::returns() { return *m_returns; }
+InvoicePrint& SalesScreens::invoicePrint() { return *m_print; }
 
 TF_LOOKSYS& SalesScreens::looksys() { return m_screens.get<TF_LOOKSYS>("F_LOOKSYS"); }
 TF_QTY& SalesScreens::qty() { return m_screens.get<TF_QTY>("F_QTY"); }

@@ -17,6 +17,7 @@ class DataModule;
 }
 namespace zumraqa::shell {
 class Session;
+class Settings;
 namespace ui {
 class QtInteraction;
 class ScreenDialog;
@@ -25,7 +26,9 @@ class ScreenDialog;
 
 namespace zumraqa::sales {
 class Sales;
-}
+class SalesReturns;
+class InvoicePrint;
+} // namespace zumraqa::sales
 
 namespace zumraqa::sales::ui {
 
@@ -39,13 +42,18 @@ class TF__ListDay;
 // operations they share. Invoice-list windows are made anew each time one is asked for.
 class SalesScreens {
 public:
+    // `settings`: the program's settings (printer, mail, remembered choices); a choice the
+    // user makes is also written to the file at `settingsPath` (empty: not written).
     SalesScreens(data::DataModule& dm, shell::Interaction& ui,
-                 std::function<const shell::Session*()> session, QWidget* parent = nullptr);
+                 std::function<const shell::Session*()> session, QWidget* parent = nullptr,
+                 const shell::Settings* settings = nullptr, std::string settingsPath = {});
     ~SalesScreens();
     SalesScreens(const SalesScreens&) = delete;
     SalesScreens& operator=(const SalesScreens&) = delete;
 
     Sales& sales();
+    SalesReturns& returns();
+    InvoicePrint& invoicePrint();
     TF_LOOKSYS& looksys();
     TF_QTY& qty();
     TF_Notes_item_in_Voucher& notes();
@@ -68,6 +76,10 @@ private:
     std::function<const shell::Session*()> m_session;
     QWidget* m_parent;
     std::unique_ptr<Sales> m_sales;
+    std::unique_ptr<SalesReturns> m_returns;
+    std::unique_ptr<InvoicePrint> m_print;
+    std::unique_ptr<shell::Settings> m_settings;
+    std::string m_settingsPath;
     shell::ui::ScreenRegistry m_screens; // after the operations: the screens go first
 };
 

@@ -1,8 +1,18 @@
 #include "tf_looksys.h"
 
+#include "common/text.h"
 #include "data/data_module.h"
+#include "reports/report_template.h"
+#include "reports/template_paths.h"
+#include "reports/ui/report_preview.h"
+#include "sales/invoice_mail.h"
+#include "sales/invoice_print.h"
+#include "sales/invoice_reports.h"
+#include "sales/receipt_report.h"
 #include "sales/sales.h"
+#include "sales/sales_returns.h"
 #include "shell/session.h"
+#include "shell/settings.h"
 #include "ui/db_edit.h"
 #include "ui/db_grid.h"
 #include "ui/db_lookup_combo_box.h"
@@ -27,6 +37,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -37,6 +48,12 @@ using zumraqa::ui::DBEdit;
 using zumraqa::ui::DBGrid;
 
 namespace {
+
+// Side of the QR picture in the bottom bar, in pixels.
+constexpr int kQrSide = 66;
+constexpr const char* kAskRecipient =
+    "عنوان البريد الالكتروني للمرسل اليه / the recipient's e-mail address";
+const std::string kMailSent = "تم ارسال الفاتورة الى / the invoice was sent to ";
 
 QString q(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -88,9 +105,9 @@ void typeKey(int key, const QString& text) {
 } // namespace
 
 TF_LOOKSYS::TF_LOOKSYS(data::DataModule& dm, shell::Interaction& ui, Sales& sales,
-                       std::function<const shell::Session*()> session, QWidget* parent)
+                       std::function<const shell::Session*()> session, Parts parts, QWidget* parent)
     : ScreenDialog(QStringLiteral("F_LOOKSYS"), q("ادارة المبيعات -----فاتورة المبيعات "), parent),
-      m_dm(dm), m_ui(ui), m_sales(sales), m_session(std::move(session)),
+      m_dm(dm), m_ui(ui), m_sales(sales), m_session(std::move(session)), m_parts(std::move(parts)),
       m_headerWatch([this](DatasetEvent ev) {
           if (ev == DatasetEvent::Scrolled || ev == DatasetEvent::DataChanged ||
               ev == DatasetEvent::Opened)
@@ -102,6 +119,9 @@ TF_LOOKSYS::TF_LOOKSYS(data::DataModule& dm, shell::Interaction& ui, Sales& sale
       }),
       m_dayWatch([this](DatasetEvent ev) {
           if (ev == DatasetEvent::Scrolled && isVisible()) run([this] { m_sales.header().last(); });
+      }),
+      m_returnsWatch([this](DatasetEvent ev) {
+          if (ev != DatasetEvent::FieldChanged && ev != DatasetEvent::UpdateRecord) showReturnState();
       }) {
     setLayoutDirection(Qt::RightToLeft);
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
@@ -109,9 +129,14 @@ TF_LOOKSYS::TF_LOOKSYS(data::DataModule& dm, shell::Interaction& ui, Sales& sale
     m_headerWatch.watch(dm.ABSTable1_Looksys);
     m_linesWatch.watch(dm.ABSTable2_d_z);
     m_dayWatch.watch(dm.ABSTable_Master_Day121);
+    m_returnsWatch.watch(dm.ABSTable_Looksys2);
     // On creation: the customers' account type for the account search; returns hidden.
     m_dm.X = 8;
     m_returns->hide();
+    setCarService(false);
+    if (m_parts.settings)
+        m_pos->setChecked(m_parts.settings->get(kPrintReceiptSetting) == "1");
+    connect(m_pos, &QCheckBox::toggled, this, [this](bool on) { rememberReceiptChoice(on); });
     m_built = true;
 }
 
@@ -131,8 +156,8 @@ QAction* TF_LOOKSYS::action(const QString& name, const QString& caption, QMenu* 
     return a;
 }
 
-void TF_LOOKSYS::run(const std::function<void()>& op) {
-    zumraqa::ui::guarded(this, op);
+bool TF_LOOKSYS::run(const std::function<void()>& op) {
+    return zumraqa::ui::guarded(this, op);
 }
 
 void TF_LOOKSYS::openScreen(const char* name) {
@@ -220,27 +245,131 @@ void TF_LOOKSYS::build() {
     m_lineGrid->viewport()->installEventFilter(this);
     connect(m_lineGrid, &DBGrid::ellipsisClicked, this,
             [this](const QString&) { lineEditButton(); });
-    centre->addWidget(m_lineGrid, 2);
+    // The returns panel docks at the left of the lines (the row runs right to left).
+    auto* lineArea = new QHBoxLayout;
+    lineArea->addWidget(m_lineGrid, 3);
+    lineArea->addWidget(buildReturnsPanel(), 2);
+    centre->addLayout(lineArea, 2);
 
     auto* notes = box(head, "notes", "JvDotNetDBEdit8", this);
     notes->setToolTip(q("اضافة ملاحظة علي الفاتورة "));
     notes->setPlaceholderText(q("البيان (ملاحظات )"));
     centre->addWidget(notes);
 
-    // The returns panel belongs to the returns screen's work; it is kept here hidden.
-    m_returns = new QWidget(this);
-    m_returns->setObjectName(QStringLiteral("ReSales"));
-    auto* rl = new QHBoxLayout(m_returns);
-    auto* qr = new QToolButton(m_returns);
-    qr->setObjectName(QStringLiteral("btn1"));
-    qr->setText(QStringLiteral("QR"));
-    connect(qr, &QToolButton::clicked, this, [this] { openScreen("F_Main2020"); });
-    rl->addWidget(qr);
-    rl->addStretch();
-    centre->addWidget(m_returns);
-
     centre->addWidget(buildBottomBar());
     body->addWidget(buildDayPanel());
+}
+
+QWidget* TF_LOOKSYS::buildReturnsPanel() {
+    m_returns = new QWidget(this);
+    m_returns->setObjectName(QStringLiteral("ReSales"));
+    m_returns->setMinimumWidth(420);
+    auto* l = new QVBoxLayout(m_returns);
+    l->setContentsMargins(0, 0, 0, 0);
+
+    // The strip runs right to left: add on the right, close on the left.
+    auto* strip = new QWidget(m_returns);
+    strip->setObjectName(QStringLiteral("Panel8"));
+    auto* sl = new QGridLayout(strip);
+    sl->setContentsMargins(0, 0, 0, 0);
+    auto returnsOp = [this](bool (SalesReturns::*op)()) {
+        return [this, op] {
+            run([this, op] {
+                if (m_parts.returns) (m_parts.returns->*op)();
+            });
+            showReturnState();
+        };
+    };
+    auto* add = button(QStringLiteral("B_INSERT_rETUREN_ITEM"), q("اضافة مردودات مبيعات"), strip);
+    connect(add, &QPushButton::clicked, this, [this, returnsOp] {
+        returnsOp(&SalesReturns::addForShownInvoice)();
+        m_returnPages->setCurrentIndex(1);
+    });
+    auto* post = button(QStringLiteral("B_Post_Return"), q("ترحيل المردودات Post"), strip);
+    connect(post, &QPushButton::clicked, this, returnsOp(&SalesReturns::post));
+    auto* del = button(QStringLiteral("B_Delete_Return"), q("حذف المردودات Delete"), strip);
+    connect(del, &QPushButton::clicked, this, returnsOp(&SalesReturns::deleteReturn));
+    auto* qr = new QToolButton(strip);
+    qr->setObjectName(QStringLiteral("btn1"));
+    qr->setText(QStringLiteral("QR"));
+    qr->setToolTip(QStringLiteral("QR Code"));
+    connect(qr, &QToolButton::clicked, this, [this] { openScreen("F_Main2020"); });
+    auto* close = button(QStringLiteral("B_Close_ReSalesPanel"), q("اغلاق"), strip);
+    connect(close, &QPushButton::clicked, this, [this] { showReturns(false); });
+    // Two rows, so that no caption is cut in a narrow panel: the strip, then what a return
+    // needs once it is made.
+    sl->addWidget(add, 0, 0);
+    sl->addWidget(qr, 0, 1, Qt::AlignLeft);
+    sl->addWidget(close, 0, 2);
+    sl->addWidget(post, 1, 0);
+    sl->addWidget(del, 1, 1, 1, 2);
+    sl->setColumnStretch(1, 1);
+    for (QPushButton* b : {add, post, del, close})
+        b->setMinimumWidth(b->sizeHint().width());
+    l->addWidget(strip);
+
+    m_returnPages = new QTabWidget(m_returns);
+    m_returnPages->setObjectName(QStringLiteral("RzPageControl2"));
+    m_returnsGrid = new DBGrid(m_dm.Ds_ABSTable_Looksys2, m_returnPages);
+    m_returnsGrid->setObjectName(QStringLiteral("RzDBGrid3"));
+    {
+        std::vector<zumraqa::ui::DatasetModel::Column> cols;
+        for (const char* f : {"id", "ID_Master", "idDisplay", "dateTran", "TimeTran", "NameSt", "notes", "ok",
+                              "user_id", "StNo"})
+            cols.emplace_back(QString::fromLatin1(f), QString::fromLatin1(f));
+        m_returnsGrid->setColumns(cols);
+    }
+    // Posting has its button and its question; deleting its button and the supervisor code.
+    m_returnsGrid->setColumnReadOnly(QStringLiteral("ok"), true);
+    m_returnsGrid->setDeleteAllowed(false);
+    m_returnPages->addTab(m_returnsGrid, q("قائمة مردودات المبيعات"));
+
+    m_returnLinesGrid = new DBGrid(m_dm.Ds_ABSTable_d_z2, m_returnPages);
+    m_returnLinesGrid->setObjectName(QStringLiteral("RzDBGrid5"));
+    {
+        std::vector<zumraqa::ui::DatasetModel::Column> cols = {
+            {QStringLiteral("id")},
+            {QStringLiteral("id_item"), q("الباركود")},
+            {QStringLiteral("id_m")},
+            {QStringLiteral("items"), q("ITEM الصنف"), 150},
+            {QStringLiteral("Qty"), q(" الكمية  Qty")},
+            {QStringLiteral("Price"), q("Price  السعر ")},
+            {QStringLiteral("Amount"), q("Amount  القيمة ")},
+            {QString()}};
+        cols[6].readOnly = true; // Price x Qty, on every post
+        m_returnLinesGrid->setColumns(cols);
+    }
+    m_returnLinesGrid->setColumnHidden(0, true);
+    m_returnLinesGrid->setColumnHidden(2, true);
+    m_returnLinesGrid->setDeleteAllowed(false);
+    m_returnLinesGrid->horizontalHeader()->setStretchLastSection(true);
+    m_returnLinesGrid->viewport()->installEventFilter(this);
+    m_returnLinesGrid->installEventFilter(this);
+    m_returnPages->addTab(m_returnLinesGrid, q("تفاصيل فاتورة المردودات"));
+    l->addWidget(m_returnPages, 1);
+    return m_returns;
+}
+
+void TF_LOOKSYS::showReturns(bool on) {
+    if (on && m_returns->isHidden() && m_parts.returns) run([this] { m_parts.returns->showing(); });
+    m_returns->setVisible(on);
+    if (on) showReturnState();
+}
+
+void TF_LOOKSYS::copyLineToReturn() {
+    if (!m_parts.returns) return;
+    run([this] { m_parts.returns->copySalesLine(); });
+    showReturnState();
+}
+
+void TF_LOOKSYS::showReturnState() {
+    if (!m_built || !m_parts.returns) return;
+    bool posted = false;
+    zumraqa::ui::guarded(this, [&] { posted = m_parts.returns->posted(); });
+    m_returnsGrid->setReadOnly(posted);
+    m_returnLinesGrid->setReadOnly(posted);
+    // Deleting stays, as for a posted invoice: it takes the supervisor code.
+    if (auto* b = findChild<QPushButton*>(QStringLiteral("B_Post_Return"))) b->setEnabled(!posted);
 }
 
 QWidget* TF_LOOKSYS::buildHeader() {
@@ -283,10 +412,7 @@ QWidget* TF_LOOKSYS::buildHeader() {
     g->addWidget(current, 3, 2);
     g->addWidget(reading, 3, 3);
     g->addWidget(car, 3, 4);
-    for (QWidget* w :
-         {static_cast<QWidget*>(next), static_cast<QWidget*>(current), static_cast<QWidget*>(car),
-          static_cast<QWidget*>(counter), static_cast<QWidget*>(reading)})
-        w->hide();
+    m_carControls = {next, current, car, counter, reading};
     auto* counterMenu = new QMenu(counter);
     counterMenu->setObjectName(QStringLiteral("pm_cOUNTER"));
     for (int step : {1000, 5000, 2000, 3000, 4000}) {
@@ -335,10 +461,12 @@ QWidget* TF_LOOKSYS::buildHeader() {
     for (QPushButton* b :
          {insert, m_lock, pay, customers, delLine, lists, carModel, qrBoth, carBook})
         sl->addWidget(b);
-    carModel->hide();
+    m_carControls.push_back(carModel);
     qrBoth->hide();
     carBook->hide();
     sl->addStretch();
+    // Wide enough for its longest caption with the padlock.
+    side->setMinimumWidth(side->sizeHint().width());
     row->addWidget(side);
     return area;
 }
@@ -361,11 +489,19 @@ QWidget* TF_LOOKSYS::buildButtonColumn() {
     add("B_Close", "اغلاق Close", [this] { close(); });
     add("B_Delete", "حذف Delete", [this] { m_sales.deleteInvoice(); });
     m_edit = add("B_edit", "تعديل Edit", [this] { m_sales.edit(); });
-    // Printing comes with the invoice template's screen.
-    add("B_Print", "طباعة Print", [this] { m_ui.showModal("F_PrintInvoice"); });
+    auto* printRow = new QHBoxLayout;
+    printRow->setContentsMargins(0, 0, 0, 0);
+    auto* print = button(QStringLiteral("B_Print"), q("طباعة Print"), m_buttonColumn);
+    connect(print, &QPushButton::clicked, this, [this] { this->print(); });
+    printRow->addWidget(print, 1);
+    m_pos = new QCheckBox(QStringLiteral("Print P.O.S"), m_buttonColumn);
+    m_pos->setObjectName(QStringLiteral("Chk_pos"));
+    m_pos->setToolTip(q("طباعة فاتورة علي طابعة P.o.s"));
+    printRow->addWidget(m_pos);
+    l->addLayout(printRow);
+    m_printCar = add("B_Print_Car", "طباعة فاتورة الصيانة A4", [this] { printCarService(); });
     add("B_Save", "حفظ Save", [this] { m_sales.save(); });
-    add("B_Returen_item", "مردودات Return",
-        [this] { m_returns->setVisible(!m_returns->isVisible()); });
+    add("B_Returen_item", "مرداوات المبيعات", [this] { showReturns(m_returns->isHidden()); });
     auto* nav = new zumraqa::ui::DBNavigator(m_dm.Ds_Looksys, m_buttonColumn);
     nav->setObjectName(QStringLiteral("DBNavigator1"));
     nav->setVisibleButtons({zumraqa::ui::DBNavigator::First, zumraqa::ui::DBNavigator::Prior,
@@ -527,10 +663,14 @@ QWidget* TF_LOOKSYS::buildBottomBar() {
     sum->setReadOnly(true);
     sum->setMaximumWidth(160);
     l->addWidget(sum);
-    auto* qr = new QLabel(bar);
-    qr->setObjectName(QStringLiteral("Image3"));
-    qr->setFixedSize(48, 48);
-    l->addWidget(qr);
+    m_qr = new QLabel(bar);
+    m_qr->setObjectName(QStringLiteral("Image3"));
+    m_qr->setFixedSize(kQrSide, kQrSide);
+    m_qr->setAlignment(Qt::AlignCenter);
+    l->addWidget(m_qr);
+    auto* email = button(QStringLiteral("B_Email"), q("البريد الالكتروني e-mail"), bar);
+    connect(email, &QPushButton::clicked, this, [this] { sendMail(); });
+    l->addWidget(email);
     l->addStretch();
     m_switch = button(QStringLiteral("asf"), q("On تشغيل"), bar);
     m_switch->setCheckable(true);
@@ -556,7 +696,7 @@ void TF_LOOKSYS::buildMenus() {
             [this] { openScreen("F_infoCompany"); });
     file->addSeparator();
     connect(action(QStringLiteral("N18"), q("&مردودات المبيعات"), file), &QAction::triggered, this,
-            [this] { m_returns->setVisible(!m_returns->isVisible()); });
+            [this] { showReturns(true); });
     file->addSeparator();
     connect(action(QStringLiteral("N4"), q("اغ&لاق"), file), &QAction::triggered, this,
             [this] { close(); });
@@ -611,7 +751,8 @@ void TF_LOOKSYS::contextMenuEvent(QContextMenuEvent* e) {
 void TF_LOOKSYS::setSwitch(bool on) {
     m_switch->setText(on ? q("On تشغيل") : q("Off ايقاف التشغيل"));
     for (QWidget* w : {static_cast<QWidget*>(m_listGrid), static_cast<QWidget*>(m_lineGrid),
-                       static_cast<QWidget*>(m_dayGrid), m_returns, m_buttonColumn})
+                       static_cast<QWidget*>(m_dayGrid), static_cast<QWidget*>(m_returnsGrid),
+                       static_cast<QWidget*>(m_returnLinesGrid), m_buttonColumn})
         w->setEnabled(on);
 }
 
@@ -619,6 +760,7 @@ void TF_LOOKSYS::showEvent(QShowEvent* e) {
     ScreenDialog::showEvent(e);
     if (const QScreen* s = screen()) setGeometry(s->availableGeometry());
     run([this] {
+        if (m_parts.print) m_parts.print->showing();
         m_sales.showing();
         if (!m_dm.ABSTable_Master_Day121->active()) m_dm.ABSTable_Master_Day121->open();
     });
@@ -642,13 +784,14 @@ void TF_LOOKSYS::done(int r) {
     ScreenDialog::done(r);
 }
 
-bool TF_LOOKSYS::eventFilter(QObject* watched, QEvent* e) {
+bool TF_LOOKSYS::enterInGridEditor(DBGrid* grid, QObject* watched, QEvent* e,
+                                   const std::function<void()>& post) {
     auto isEnter = [](QEvent* ev) {
         auto* k = static_cast<QKeyEvent*>(ev);
         return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
                k->modifiers() == Qt::NoModifier;
     };
-    if (watched == m_lineGrid->viewport() && e->type() == QEvent::ChildAdded) {
+    if (watched == grid->viewport() && e->type() == QEvent::ChildAdded) {
         // A cell editor: watched after the grid's delegate, so that its Enter comes here first.
         if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child())) {
             QPointer<QWidget> editor(w);
@@ -659,31 +802,44 @@ bool TF_LOOKSYS::eventFilter(QObject* watched, QEvent* e) {
                 },
                 Qt::QueuedConnection);
         }
-    } else if (e->type() == QEvent::KeyPress && watched->parent() == m_lineGrid->viewport() &&
-               isEnter(e)) {
+    } else if (e->type() == QEvent::KeyPress && watched->parent() == grid->viewport() && isEnter(e)) {
         // Enter in a cell: the cell is stored, then the line posted as one unit with its total.
         auto* editor = static_cast<QWidget*>(watched);
-        QMetaObject::invokeMethod(m_lineGrid, "commitData", Qt::DirectConnection,
-                                  Q_ARG(QWidget*, editor));
+        QMetaObject::invokeMethod(grid, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
         QMetaObject::invokeMethod(
-            m_lineGrid, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
+            grid, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
             Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
-        run([this] { m_sales.postLine(); });
+        run(post);
+        return true;
+    } else if (watched == grid && e->type() == QEvent::KeyPress && isEnter(e)) {
+        // Enter on a row being typed posts it as one unit with the total it rewrites.
+        const data::Dataset* ds = grid->datasetModel()->dataset();
+        const auto st = ds ? ds->state() : data::DatasetState::Inactive;
+        if ((st == data::DatasetState::Insert || st == data::DatasetState::Edit) &&
+            !grid->findChild<QLineEdit*>()) {
+            run(post);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TF_LOOKSYS::eventFilter(QObject* watched, QEvent* e) {
+    if (enterInGridEditor(m_lineGrid, watched, e, [this] { m_sales.postLine(); })) return true;
+    if (m_parts.returns && enterInGridEditor(m_returnLinesGrid, watched, e, [this] {
+            m_parts.returns->postLine();
+        })) {
+        showReturnState();
+        return true;
+    }
+    if (watched == m_lineGrid->viewport() && e->type() == QEvent::MouseButtonDblClick &&
+        !m_returns->isHidden()) {
+        // With the returns panel open a double-click returns the line, not edits it.
+        copyLineToReturn();
         return true;
     }
     if (watched == m_lineGrid && e->type() == QEvent::FocusIn) {
         run([this] { m_sales.enterLines(); });
-    } else if (watched == m_lineGrid && e->type() == QEvent::KeyPress) {
-        // Enter posts the line as one unit with the total it rewrites.
-        auto* k = static_cast<QKeyEvent*>(e);
-        const auto st = m_sales.lines().state();
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-            k->modifiers() == Qt::NoModifier &&
-            (st == data::DatasetState::Insert || st == data::DatasetState::Edit) &&
-            !m_lineGrid->findChild<QLineEdit*>()) {
-            run([this] { m_sales.postLine(); });
-            return true;
-        }
     } else if (watched == m_searchBox && e->type() == QEvent::FocusIn) {
         QMetaObject::invokeMethod(m_searchBox, &QLineEdit::selectAll, Qt::QueuedConnection);
     }
@@ -713,6 +869,98 @@ void TF_LOOKSYS::lineEditButton() {
     }
 }
 
+void TF_LOOKSYS::setCarService(bool on) {
+    for (QWidget* w : m_carControls)
+        w->setVisible(on);
+    m_printCar->setVisible(on);
+}
+
+void TF_LOOKSYS::rememberReceiptChoice(bool on) {
+    const std::string value = on ? "1" : "0";
+    if (m_parts.settings) m_parts.settings->set(kPrintReceiptSetting, value);
+    if (m_parts.settingsPath.empty()) return;
+    // Only this choice is written: options given on the command line stay out of the file.
+    run([&] {
+        auto file = shell::Settings::load(m_parts.settingsPath);
+        file.set(kPrintReceiptSetting, value);
+        file.save(m_parts.settingsPath);
+    });
+}
+
+void TF_LOOKSYS::preview(const QString& templateName, const char* name,
+                         const std::function<reports::ReportData()>& data) {
+    run([&] {
+        const QString path = reports::findTemplate(templateName);
+        if (path.isEmpty()) throw std::runtime_error("no report template " + templateName.toStdString());
+        reports::ReportPreview window(reports::loadTemplate(path), data(), this);
+        window.setObjectName(QString::fromLatin1(name));
+        window.exec();
+    });
+}
+
+void TF_LOOKSYS::printReceipt() {
+    const std::string printer = m_parts.settings ? m_parts.settings->get(kReceiptPrinterSetting) : std::string();
+    if (printer.empty()) {
+        // No till printer set: the preview still prints it anywhere or exports it.
+        preview(kReceiptTemplate, "RepPOS", [this] { return receiptData(m_dm); });
+        return;
+    }
+    run([&] { sales::printReceipt(m_dm, QString::fromStdString(printer)); });
+}
+
+void TF_LOOKSYS::print() {
+    if (!m_parts.print || !run([this] { m_parts.print->prepare(m_sales); })) return;
+    if (m_pos->isChecked())
+        printReceipt();
+    else
+        preview(kInvoiceTemplate, "frxReport1", [this] { return invoiceReportData(m_dm, *m_parts.print); });
+}
+
+void TF_LOOKSYS::printCarService() {
+    if (!m_parts.print || !run([this] { m_parts.print->prepare(m_sales); })) return;
+    preview(kCarServiceTemplate, "frxReport3", [this] { return invoiceReportData(m_dm, *m_parts.print); });
+}
+
+void TF_LOOKSYS::sendMail() {
+    if (!m_parts.print) return;
+    run([this] {
+        const shell::Settings none;
+        const MailSettings settings = MailSettings::from(m_parts.settings ? *m_parts.settings : none);
+        std::string to;
+        if (settings.to.empty()) {
+            const auto asked = m_ui.askText(kAskRecipient);
+            if (!asked || common::trimmed(*asked).empty()) return;
+            to = common::trimmed(*asked);
+        }
+        const InvoiceMail mail = invoiceMail(m_sales, settings, to);
+        m_parts.print->prepare(m_sales);
+        QTemporaryDir dir;
+        if (!dir.isValid()) throw std::runtime_error("Cannot make a temporary folder for the invoice's PDF");
+        const QString pdf = dir.filePath(QString::fromStdString(mail.attachmentName));
+        writeInvoicePdf(m_dm, *m_parts.print, pdf);
+        sendInvoiceMail(settings, mail, pdf.toStdString());
+        m_ui.inform(kMailSent + mail.to);
+    });
+}
+
+void TF_LOOKSYS::rebuildQr() {
+    InvoiceQr qr;
+    run([&] { qr = currentInvoiceQr(m_sales.header()); });
+    QImage img;
+    if (!qr.png.empty()) img.loadFromData(qr.png.data(), static_cast<int>(qr.png.size()), "PNG");
+    if (img.isNull()) {
+        m_qr->clear();
+        return;
+    }
+    // Whole pixels per module and no smoothing: the symbol stays sharp enough to scan.
+    const int k = std::max(1, kQrSide / std::max(img.width(), img.height()));
+    QImage shown = img.scaled(img.width() * k, img.height() * k, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (shown.width() > kQrSide || shown.height() > kQrSide)
+        shown = shown.scaled(kQrSide, kQrSide, Qt::KeepAspectRatio, Qt::FastTransformation);
+    m_qr->setPixmap(QPixmap::fromImage(shown));
+    m_qr->setToolTip(QString::fromStdString(qr.text));
+}
+
 void TF_LOOKSYS::invoiceChanged() {
     if (!m_built) return;
     data::Value id;
@@ -722,6 +970,12 @@ void TF_LOOKSYS::invoiceChanged() {
     // Posted means locked: shown whenever the invoice shown changes or is saved.
     showPostedState();
     m_shownId = id;
+    // Only for a number the picture does not show yet, and never while hidden.
+    if (isVisible() && (!m_qrBuilt || id != m_qrId)) {
+        rebuildQr();
+        m_qrId = id;
+        m_qrBuilt = true;
+    }
     m_lineCount->setText(QString::number(m_sales.lineCount()));
 }
 

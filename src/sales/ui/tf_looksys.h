@@ -1,10 +1,13 @@
 #pragma once
 
 #include "shell/ui/screen_dialog.h"
+#include "reports/report_data.h"
 #include "ui/dataset_watch.h"
 
 #include <QPointer>
 #include <functional>
+#include <string>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -29,6 +32,11 @@ class DBLookupComboBox;
 
 namespace zumraqa::sales {
 class Sales;
+class SalesReturns;
+class InvoicePrint;
+} // namespace zumraqa::sales
+namespace zumraqa::shell {
+class Settings;
 }
 
 namespace zumraqa::sales::ui {
@@ -39,12 +47,23 @@ class TF_LOOKSYS : public shell::ui::ScreenDialog {
     Q_OBJECT
 
 public:
+    // What the printing, e-mail and returns parts work with; the registry owns them.
+    struct Parts {
+        SalesReturns* returns = nullptr;
+        InvoicePrint* print = nullptr;
+        shell::Settings* settings = nullptr; // the program's settings as read at start-up
+        std::string settingsPath;           // where remembered choices are written; empty: nowhere
+    };
+
     TF_LOOKSYS(data::DataModule& dm, shell::Interaction& ui, Sales& sales,
-               std::function<const shell::Session*()> session, QWidget* parent = nullptr);
+               std::function<const shell::Session*()> session, Parts parts, QWidget* parent = nullptr);
     ~TF_LOOKSYS() override;
 
     // Opens a new invoice-list window (the invoice-list button); set by the screens registry.
     void setListOpener(std::function<void()> open) { m_openList = std::move(open); }
+
+    // Shows or hides the car-service controls, with the car-service print button.
+    void setCarService(bool on);
 
     void done(int r) override;
 
@@ -64,19 +83,34 @@ private:
     void buildMenus();
     QPushButton* button(const QString& name, const QString& caption, QWidget* parent);
     QAction* action(const QString& name, const QString& caption, QMenu* menu);
-    void run(const std::function<void()>& op);
+    bool run(const std::function<void()>& op);
     void openScreen(const char* name);
     void invoiceChanged();
     void showPostedState();
     void barcodeEntered();
     void lineEditButton();
     void setSwitch(bool on);
+    QWidget* buildReturnsPanel();
+    void showReturns(bool on);
+    void copyLineToReturn();
+    void showReturnState();
+    void print();
+    void preview(const QString& templateName, const char* name,
+                 const std::function<reports::ReportData()>& data);
+    void printCarService();
+    void printReceipt();
+    void sendMail();
+    void rebuildQr();
+    void rememberReceiptChoice(bool on);
+    bool enterInGridEditor(zumraqa::ui::DBGrid* grid, QObject* watched, QEvent* e,
+                           const std::function<void()>& post);
 
     data::DataModule& m_dm;
     shell::Interaction& m_ui;
     Sales& m_sales;
     std::function<const shell::Session*()> m_session;
     std::function<void()> m_openList;
+    Parts m_parts;
 
     zumraqa::ui::DBGrid* m_headerGrid = nullptr;
     zumraqa::ui::DBGrid* m_listGrid = nullptr;
@@ -86,6 +120,13 @@ private:
     QWidget* m_buttonColumn = nullptr;
     QWidget* m_dayPanel = nullptr;
     QWidget* m_returns = nullptr;
+    QTabWidget* m_returnPages = nullptr;
+    zumraqa::ui::DBGrid* m_returnsGrid = nullptr;
+    zumraqa::ui::DBGrid* m_returnLinesGrid = nullptr;
+    QCheckBox* m_pos = nullptr;
+    QPushButton* m_printCar = nullptr;
+    QLabel* m_qr = nullptr;
+    std::vector<QWidget*> m_carControls;
     QTabWidget* m_dayPages = nullptr;
     QWidget* m_barcodePage = nullptr;
     QLineEdit* m_searchBox = nullptr;
@@ -101,7 +142,10 @@ private:
     zumraqa::ui::DatasetWatch m_headerWatch;
     zumraqa::ui::DatasetWatch m_linesWatch;
     zumraqa::ui::DatasetWatch m_dayWatch;
+    zumraqa::ui::DatasetWatch m_returnsWatch;
     data::Value m_shownId;
+    data::Value m_qrId; // the invoice the QR picture shows
+    bool m_qrBuilt = false;
     bool m_built = false;
 };
 
