@@ -185,9 +185,13 @@ TEST_F(Receipt, PrintsTheWholeSaleOnEightyMillimetrePaper) {
         EXPECT_TRUE(text.contains(plain(word))) << word.toStdString();
     EXPECT_FALSE(text.contains(nfkc("الزبون"))) << "a cash sale names no customer";
 
+    // Arabic is drawn in the Arabic face, embedded: the printer needs no code page for it.
+    EXPECT_TRUE(run(QStringLiteral("pdffonts"), {pdf}).contains(QStringLiteral("NotoSansArabic")));
+
     // Kept to be looked at.
     openOn(id);
     reports::writePngs(sales::layoutReceipt(*dm), printOut(QStringLiteral("receipt")), 203);
+    sales::writeReceiptPdf(*dm, printOut(QStringLiteral("receipt.pdf")));
 }
 
 TEST_F(Receipt, TheCustomerIsNamedOnlyOnAccount) {
@@ -272,6 +276,18 @@ TEST_F(Receipt, APrinterThatIsNotThereIsRefusedByName) {
         } catch (const sales::ReceiptPrinterError& e) {
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
         }
+    }
+}
+
+TEST_F(Receipt, WithoutAnInvoiceThereIsNoReceipt) {
+    dm = db.dataModule();
+    s = std::make_unique<sales::Sales>(*dm, ui, [] { return std::int64_t{1}; });
+    s->showing();
+    try {
+        sales::writeReceiptPdf(*dm, QString::fromStdString(dir.file("none.pdf")));
+        ADD_FAILURE() << "written";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), sales::kNoInvoice);
     }
 }
 
