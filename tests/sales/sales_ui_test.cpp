@@ -11,6 +11,7 @@
 #include "shell/auth.h"
 #include "shell/session.h"
 #include "shell/settings.h"
+#include "smtp_test_server.h"
 #include "support/test_support.h"
 #include "ui/db_edit.h"
 #include "ui/db_grid.h"
@@ -455,6 +456,7 @@ std::optional<PreviewSeen> previewOf(QAbstractButton* b) {
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (auto* p = qobject_cast<reports::ReportPreview*>(QApplication::activeModalWidget())) {
             seen = PreviewSeen{p->objectName(), p->pageCount() ? p->document().pages.front().size : QSizeF()};
+            grab(*p, p->objectName().toUtf8().constData());
             p->reject();
         }
     });
@@ -585,16 +587,19 @@ TEST_F(SalesScreen, EmailAsksForAMissingAddressAndShowsTheRefusal) {
     EXPECT_TRUE(errors.empty());
     EXPECT_TRUE(ui.texts("inform").empty());
 
-    // Refusals of the mail core go to the error box with its message.
+    // Sent: said with the recipient; refused by the mail core: its message in the error box.
+    test::SmtpTestServer server;
     struct Case {
         const char* name;
         const char* to;     // the settings' recipient
         const char* typed;  // the address typed when asked
-        const char* server; // SMTP server
+        bool listening;     // the SMTP server answers
+        bool sent;
     };
     const Case cases[] = {
-        {"a typed address that is not one", "", "not an address", ""},
-        {"no server listening", "shop@example.com", nullptr, "127.0.0.1"},
+        {"sent to the typed address", "", "buyer@example.com", true, true},
+        {"a typed address that is not one", "", "not an address", true, false},
+        {"no server listening", "shop@example.com", nullptr, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -602,19 +607,32 @@ TEST_F(SalesScreen, EmailAsksForAMissingAddressAndShowsTheRefusal) {
         ui.clear();
         auto file = shell::Settings::load(settingsPath);
         file.set("mail.to", c.to);
-        file.set("mail.smtp.server", c.server);
-        file.set("mail.smtp.port", "1");
+        file.set("mail.from", "sales@example.com");
+        file.set("mail.smtp.server", "127.0.0.1");
+        file.set("mail.smtp.port", c.listening ? std::to_string(server.port()) : "1");
         file.set("mail.smtp.tls", "none");
         file.save(settingsPath);
         screens.reset();
         makeScreens();
         screen->show();
+        const std::size_t before = server.messages().size();
         if (c.typed) ui.answerText(c.typed);
         child<QPushButton>(*screen, "B_Email")->click();
         EXPECT_EQ(ui.texts("ask").size(), c.typed ? 1u : 0u);
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_FALSE(errors[0].isEmpty());
-        EXPECT_TRUE(ui.texts("inform").empty()) << "a failure is never told as sent";
+        if (c.sent) {
+            EXPECT_TRUE(errors.empty()) << errors.front().toStdString();
+            ASSERT_EQ(ui.texts("inform").size(), 1u);
+            EXPECT_NE(ui.texts("inform")[0].find(c.typed), std::string::npos) << "names the recipient";
+            ASSERT_EQ(server.messages().size(), before + 1);
+            const auto m = server.messages().back();
+            EXPECT_EQ(m.to, std::vector<std::string>{c.typed});
+            EXPECT_NE(m.data.find("application/pdf"), std::string::npos) << "the A5 PDF attached";
+        } else {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_FALSE(errors[0].isEmpty());
+            EXPECT_TRUE(ui.texts("inform").empty()) << "a failure is never told as sent";
+            EXPECT_EQ(server.messages().size(), before);
+        }
     }
     ui::setErrorHandler(nullptr);
 }
