@@ -563,6 +563,7 @@ TEST_F(SalesScreen, TheCarServiceInvoiceIsOfferedWithTheCarServiceControls) {
     screen->setCarService(true);
     for (const char* name : {"B_Print_Car", "type_car", "CounterCar", "cURRENTDB", "Label_Next", "Label_Current"})
         EXPECT_TRUE(child<QWidget>(*screen, name)->isVisible()) << name;
+    grab(*screen, "F_LOOKSYS_car_service");
     const auto seen = previewOf(car);
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->name, QStringLiteral("frxReport3"));

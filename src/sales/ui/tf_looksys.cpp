@@ -50,7 +50,7 @@ using zumraqa::ui::DBGrid;
 namespace {
 
 // Side of the QR picture in the bottom bar, in pixels.
-constexpr int kQrSide = 66;
+constexpr int kQrSide = 84;
 constexpr const char* kAskRecipient =
     "عنوان البريد الالكتروني للمرسل اليه / the recipient's e-mail address";
 const std::string kMailSent = "تم ارسال الفاتورة الى / the invoice was sent to ";
