@@ -57,15 +57,17 @@ bool isBoxLine(const ItemRow& item, const Value& unit) {
     return !unit.isNull() && !item.unitBox.isNull() && unit == item.unitBox && !(item.unitOne == item.unitBox);
 }
 
-// The sales invoice's lines of one item in pieces, and the returns against it.
+// The sales invoice's lines of one item in pieces (read through the invoice's few lines, not
+// the item's many), and the returns against it: the item's return lines through their index
+// first, their headers by key (no_doc has no index).
 const char* const kSoldSql =
     "SELECT count(*), total(CASE WHEN L.ID_uNIT = I.UNIT_BOX AND COALESCE(L.CAP, I.CAP) > 0"
     " AND I.UNIT_BOX IS NOT I.UNIT_ONE THEN L.Qty * COALESCE(L.CAP, I.CAP) ELSE L.Qty END)"
-    " FROM d_z L JOIN ITEMS I ON I.ID = L.id_item WHERE L.id_m = :inv AND L.id_item = :item";
+    " FROM d_z L JOIN ITEMS I ON I.ID = L.id_item WHERE L.id_m = :inv AND +L.id_item = :item";
 const char* const kReturnedSql =
     "SELECT total(CASE WHEN L.ID_uNIT = I.UNIT_BOX AND COALESCE(L.CAP, I.CAP) > 0"
     " AND I.UNIT_BOX IS NOT I.UNIT_ONE THEN L.Qty * COALESCE(L.CAP, I.CAP) ELSE L.Qty END)"
-    " FROM d_z2 L JOIN Looksys2 H ON H.id = L.id_m JOIN ITEMS I ON I.ID = L.id_item"
+    " FROM d_z2 L CROSS JOIN Looksys2 H ON H.id = L.id_m CROSS JOIN ITEMS I ON I.ID = L.id_item"
     " WHERE H.no_doc = :inv AND L.id_item = :item AND L.id IS NOT :id";
 
 } // namespace
