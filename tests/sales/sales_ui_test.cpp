@@ -560,7 +560,14 @@ TEST_F(SalesScreen, TheCarServiceInvoiceIsOfferedWithTheCarServiceControls) {
     auto* car = child<QPushButton>(*screen, "B_Print_Car");
     EXPECT_TRUE(car->isHidden());
     EXPECT_TRUE(child<QWidget>(*screen, "type_car")->isHidden());
-    screen->setCarService(true);
+    // A car-service shop says so in its settings.
+    auto file = shell::Settings::load(settingsPath);
+    file.set(sales::ui::kCarServiceSetting, "1");
+    file.save(settingsPath);
+    screens.reset();
+    makeScreens();
+    screen->show();
+    car = child<QPushButton>(*screen, "B_Print_Car");
     for (const char* name : {"B_Print_Car", "type_car", "CounterCar", "cURRENTDB", "Label_Next", "Label_Current"})
         EXPECT_TRUE(child<QWidget>(*screen, name)->isVisible()) << name;
     grab(*screen, "F_LOOKSYS_car_service");

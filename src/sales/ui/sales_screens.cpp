@@ -58,6 +58,8 @@ SalesScreens::SalesScreens(data::DataModule& dm, shell::Interaction& ui,
         TF_LOOKSYS::Parts parts{m_returns.get(), m_print.get(), m_settings.get(), m_settingsPath};
         auto* s = new TF_LOOKSYS(m_dm, m_ui, *m_sales, m_session, std::move(parts), m_parent);
         s->setListOpener([this] { openInvoiceList(); });
+        // A car-service shop reads and prints its invoices with the car's boxes.
+        s->setCarService(m_settings->get(kCarServiceSetting) == "1");
         return s;
     });
     m_screens.add("F_QTY", [this] { return new TF_QTY(m_dm, m_parent); });

@@ -32,6 +32,9 @@ class InvoicePrint;
 
 namespace zumraqa::sales::ui {
 
+// "1" shows the sales screen's car-service boxes and its A4 car-service print button.
+inline constexpr const char* kCarServiceSetting = "sales.car_service";
+
 class TF_LOOKSYS;
 class TF_QTY;
 class TF_Notes_item_in_Voucher;
