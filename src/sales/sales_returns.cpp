@@ -80,10 +80,16 @@ SalesReturns::SalesReturns(data::DataModule& dm, shell::Interaction& ui, Sales& 
                            std::function<std::int64_t()> userId, Clock clock)
     : m_dm(dm), m_ui(ui), m_sales(sales), m_userId(std::move(userId)), m_clock(std::move(clock)) {
     m_unitChoice = [] { return 0; };
+    // The returns list shows every return, whatever day the day picker stands on: the
+    // header's link to the day table is undone while the returns are here.
+    header().setMasterSource(nullptr, {}, {});
     installRules();
 }
 
-SalesReturns::~SalesReturns() { removeRules(); }
+SalesReturns::~SalesReturns() {
+    removeRules();
+    header().setMasterSource(m_dm.Ds_ABSTable_Master_Day, {"ID_Master"}, {"ID_Master"});
+}
 
 bool SalesReturns::editing(const Dataset& ds) const {
     return ds.state() == DatasetState::Edit || ds.state() == DatasetState::Insert;

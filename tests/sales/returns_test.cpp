@@ -345,8 +345,28 @@ TEST_F(ReturnsFixture, TheReturnsListShowsEveryDay) {
         today = day;
         ASSERT_TRUE(r->addForShownInvoice());
     }
+    // The sales screen opens the day table; the day it stands on restricts nothing.
+    test::exec(c(), "INSERT INTO Master_Day (DateTran) VALUES ('2026-12-13')");
     rh().close();
+    dm->ABSTable_Master_Day121->open();
+    ASSERT_FALSE(dm->ABSTable_Master_Day121->isEmpty());
     r->showing();
     EXPECT_EQ(rh().recordCount(), 3);
     EXPECT_EQ(rh().text("dateTran"), "2027-01-02");
+    EXPECT_TRUE(rh().isNull("ID_Master"));
+}
+
+TEST_F(ReturnsFixture, ALineAndTheTotalItRewritesLandTogether) {
+    penAndBoxInvoice();
+    searchAnswers(pen, "1");
+    ASSERT_TRUE(r->addForShownInvoice());
+    const auto id = rh().integer("id");
+    // The total's rewrite fails: the line goes with it.
+    test::exec(c(), "CREATE TRIGGER no_total BEFORE UPDATE OF Tot ON Looksys2 BEGIN SELECT RAISE(ABORT, 'no'); END");
+    onSalesLineOf(box);
+    EXPECT_ANY_THROW(r->copySalesLine());
+    EXPECT_EQ(stored("SELECT count(*) FROM d_z2 WHERE id_m = :id", id).toInt(), 1);
+    EXPECT_DOUBLE_EQ(returnTot(id), 10);
+    EXPECT_EQ(rl().state(), data::DatasetState::Browse);
+    EXPECT_EQ(rl().recordCount(), 1);
 }
