@@ -311,7 +311,8 @@ bool SalesReturns::locateReturnOfShownInvoice() {
     auto& sh = m_sales.header();
     if (!sh.active() || sh.isEmpty() || sh.isNull("id")) return false;
     const std::int64_t invoice = sh.integer("id");
-    showing();
+    // The return the user stands on, when it is one of this invoice's.
+    if (!header().active()) showing();
     if (invoiceOf() == invoice) return true;
     const Value last = data::queryScalar(m_dm.connection(), "SELECT max(id) FROM Looksys2 WHERE no_doc = :d",
                                          {{"d", Value(std::to_string(invoice))}});

@@ -1,4 +1,5 @@
 #include "accounts/account_balances.h"
+#include "common/limits.h"
 #include "sales/sales_returns.h"
 #include "sales_fixture.h"
 #include "shell/codes.h"
@@ -163,6 +164,22 @@ TEST_F(ReturnsFixture, ADoubleClickCopiesTheSalesLineWithItsUnitAndAPartialQuant
     EXPECT_DOUBLE_EQ(stored("SELECT Qty FROM d_z2 WHERE id = :id", rl().integer("id")).toDouble(), 3);
     EXPECT_DOUBLE_EQ(returnTot(id), 230);
 
+    // A second return of the invoice: a double-click copies into the return the user stands on.
+    ASSERT_TRUE(r->addForShownInvoice());
+    const auto second = rh().integer("id");
+    ASSERT_TRUE(rh().locate("id", Value(static_cast<long long>(id))));
+    onSalesLineOf(pen);
+    rl().last();
+    const auto lineCount = rl().recordCount();
+    ui.answer(Answer::Yes);
+    ASSERT_TRUE(r->deleteLine());
+    ASSERT_TRUE(r->copySalesLine(2.0));
+    EXPECT_EQ(rl().integer("id_m"), id);
+    EXPECT_EQ(rl().recordCount(), lineCount);
+    EXPECT_DOUBLE_EQ(rl().amount("Amount"), 20);
+    EXPECT_EQ(stored("SELECT count(*) FROM d_z2 WHERE id_m = :id", second).toInt(), 0);
+    EXPECT_DOUBLE_EQ(returnTot(id), 220);
+
     // Deleting a line takes its amount off the total.
     ui.answer(Answer::Yes);
     ASSERT_TRUE(r->deleteLine());
@@ -182,6 +199,7 @@ TEST_F(ReturnsFixture, RefusalsStoreNothing) {
     ui.onModal("F_QUERY_FIND_ITEM", [] { return Answer::Cancel; });
     ASSERT_TRUE(r->addForShownInvoice());
     const auto id = rh().integer("id");
+    const std::string zeroQty = common::numberProblem(common::NumberKind::Quantity, 0);
     struct Case {
         const char* name;
         std::int64_t item;
@@ -194,6 +212,7 @@ TEST_F(ReturnsFixture, RefusalsStoreNothing) {
         {"more pieces than sold", pen, "6", 0, sales::kReturnBeyondSold},
         {"more boxes than sold", box, "3", 1, sales::kReturnBeyondSold},
         {"boxes asked as pieces beyond the pieces sold", box, "25", 0, sales::kReturnBeyondSold},
+        {"no quantity", pen, "0", 0, zeroQty.c_str()},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
