@@ -40,7 +40,8 @@ public:
     }
     ~Copy() {
         std::error_code ec;
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(m_path + suffix, ec);
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            std::filesystem::remove(m_path + suffix, ec);
     }
     std::unique_ptr<data::Connection> open() const {
         auto c = data::SqlCipherConnection::open(m_path, shell::Settings::kDefaultDatabaseKey);
@@ -59,23 +60,29 @@ struct SalesLine {
 
 std::vector<SalesLine> latestLines(data::Connection& c) {
     std::vector<SalesLine> out;
-    auto st = c.prepare("SELECT L.id_m, L.id, L.id_item FROM d_z L WHERE L.id_m IN "
-                        "(SELECT id FROM Looksys ORDER BY id DESC LIMIT :n) AND L.id_item IS NOT NULL "
-                        "ORDER BY L.id_m, L.id");
+    auto st =
+        c.prepare("SELECT L.id_m, L.id, L.id_item FROM d_z L WHERE L.id_m IN "
+                  "(SELECT id FROM Looksys ORDER BY id DESC LIMIT :n) AND L.id_item IS NOT NULL "
+                  "ORDER BY L.id_m, L.id");
     st->bind("n", Value(kInvoices));
-    while (st->step()) out.push_back({st->column(0).toInt(), st->column(1).toInt(), st->column(2).toInt()});
+    while (st->step())
+        out.push_back({st->column(0).toInt(), st->column(1).toInt(), st->column(2).toInt()});
     return out;
 }
 
 void percentiles(benchmark::State& state, std::vector<double> ms) {
     if (ms.empty()) return;
     std::sort(ms.begin(), ms.end());
-    auto at = [&](double p) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * ms.size()))]; };
+    auto at = [&](double p) {
+        return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * ms.size()))];
+    };
     state.counters["p50_ms"] = at(0.50);
     state.counters["p99_ms"] = at(0.99);
 }
 
-Value integer(std::int64_t v) { return Value(static_cast<long long>(v)); }
+Value integer(std::int64_t v) {
+    return Value(static_cast<long long>(v));
+}
 
 void returnLineDataModule(benchmark::State& state) {
     Copy copy;
@@ -130,16 +137,21 @@ void returnLineBareSql(benchmark::State& state) {
         state.SkipWithError("no sales lines");
         return;
     }
-    auto header = c.prepare("INSERT INTO Looksys2 (idDisplay, dateTran, TimeTran, notes, user_id, no_doc, Tot) "
-                            "SELECT idDisplay, date('now'), time('now'), 'r', 1, id, 0 FROM Looksys WHERE id = :i");
-    auto read = c.prepare("SELECT items, id_item, Qty, Price, ID_uNIT, CAP FROM d_z WHERE id = :id");
-    auto insert = c.prepare("INSERT INTO d_z2 (id_m, items, id_item, Qty, Price, Amount, ID_uNIT, CAP) "
-                            "VALUES (:m, :n, :i, :q, :p, :a, :u, :c)");
-    auto total = c.prepare("UPDATE Looksys2 SET Tot = (SELECT total(Amount) FROM d_z2 WHERE id_m = :m) WHERE id = :m");
+    auto header = c.prepare(
+        "INSERT INTO Looksys2 (idDisplay, dateTran, TimeTran, notes, user_id, no_doc, Tot) "
+        "SELECT idDisplay, date('now'), time('now'), 'r', 1, id, 0 FROM Looksys WHERE id = :i");
+    auto read =
+        c.prepare("SELECT items, id_item, Qty, Price, ID_uNIT, CAP FROM d_z WHERE id = :id");
+    auto insert =
+        c.prepare("INSERT INTO d_z2 (id_m, items, id_item, Qty, Price, Amount, ID_uNIT, CAP) "
+                  "VALUES (:m, :n, :i, :q, :p, :a, :u, :c)");
+    auto total = c.prepare(
+        "UPDATE Looksys2 SET Tot = (SELECT total(Amount) FROM d_z2 WHERE id_m = :m) WHERE id = :m");
     std::string stockSql = "SELECT ";
     const char* tables[] = {"d_z", "d_z1", "d_z2", "d_z3"};
     for (int t = 0; t < 4; ++t)
-        stockSql += std::string(t ? ", " : "") + stock::movementSql(tables[t], "I.ID", "I.UNIT_ONE", "I.UNIT_BOX", "I.CAP");
+        stockSql += std::string(t ? ", " : "") +
+                    stock::movementSql(tables[t], "I.ID", "I.UNIT_ONE", "I.UNIT_BOX", "I.CAP");
     stockSql += " FROM ITEMS I WHERE I.ID = :item";
     auto stockSum = c.prepare(stockSql);
     std::vector<double> ms;
@@ -202,9 +214,9 @@ void registerReturnsBenchmarks() {
         ->Iterations(500);
 }
 
-const bool registered = addBenchmarks(
-    registerReturnsBenchmarks,
-    {{"A return of one line with its total and stock", "ReturnLine/dm", "ReturnLine/bare_sql", 5, 0}});
+const bool registered =
+    addBenchmarks(registerReturnsBenchmarks, {{"A return of one line with its total and stock",
+                                               "ReturnLine/dm", "ReturnLine/bare_sql", 5, 0}});
 
 } // namespace
 } // namespace zumraqa::bench

@@ -19,11 +19,14 @@ std::int64_t number(const std::string& text, const char* what) {
     const std::string t = common::asciiDigits(text);
     char* end = nullptr;
     const long long v = std::strtoll(t.c_str(), &end, 10);
-    if (t.empty() || *end != '\0') throw UsageError(std::string(what) + " must be a whole number: " + text);
+    if (t.empty() || *end != '\0')
+        throw UsageError(std::string(what) + " must be a whole number: " + text);
     return v;
 }
 
-Value integer(std::int64_t v) { return Value(static_cast<long long>(v)); }
+Value integer(std::int64_t v) {
+    return Value(static_cast<long long>(v));
+}
 
 nlohmann::json toJson(const Value& v) {
     if (v.isNull()) return nullptr;
@@ -37,25 +40,30 @@ struct Rows {
     std::vector<std::vector<Value>> rows;
 };
 
-Rows read(data::Connection& c, const std::string& sql, const std::vector<std::pair<std::string, Value>>& params) {
+Rows read(data::Connection& c, const std::string& sql,
+          const std::vector<std::pair<std::string, Value>>& params) {
     Rows out;
     auto st = c.prepare(sql);
-    for (const auto& [name, value] : params) st->bind(name, value);
-    for (int i = 0; i < st->columnCount(); ++i) out.columns.push_back(st->columnName(i));
+    for (const auto& [name, value] : params)
+        st->bind(name, value);
+    for (int i = 0; i < st->columnCount(); ++i)
+        out.columns.push_back(st->columnName(i));
     while (st->step()) {
         std::vector<Value> row;
-        for (int i = 0; i < st->columnCount(); ++i) row.push_back(st->column(i));
+        for (int i = 0; i < st->columnCount(); ++i)
+            row.push_back(st->column(i));
         out.rows.push_back(std::move(row));
     }
     return out;
 }
 
-const char* const kHeaderColumns =
-    "id, dateTran, TimeTran, idDisplay, StNo, NameSt, notes, no_doc, Tot, ok, user_id FROM Looksys2";
+const char* const kHeaderColumns = "id, dateTran, TimeTran, idDisplay, StNo, NameSt, notes, "
+                                   "no_doc, Tot, ok, user_id FROM Looksys2";
 
 void printReturn(Context& ctx, std::int64_t id) {
     auto& c = ctx.dm().connection();
-    const Rows head = read(c, std::string("SELECT ") + kHeaderColumns + " WHERE id = :id", {{"id", integer(id)}});
+    const Rows head =
+        read(c, std::string("SELECT ") + kHeaderColumns + " WHERE id = :id", {{"id", integer(id)}});
     const Rows lines = read(c,
                             "SELECT id, id_item, items, Qty, ID_uNIT, CAP, Price, Amount FROM d_z2 "
                             "WHERE id_m = :id ORDER BY id",
@@ -63,11 +71,13 @@ void printReturn(Context& ctx, std::int64_t id) {
     if (head.rows.empty()) return;
     if (ctx.json) {
         nlohmann::json o = nlohmann::json::object();
-        for (std::size_t i = 0; i < head.columns.size(); ++i) o[head.columns[i]] = toJson(head.rows[0][i]);
+        for (std::size_t i = 0; i < head.columns.size(); ++i)
+            o[head.columns[i]] = toJson(head.rows[0][i]);
         nlohmann::json arr = nlohmann::json::array();
         for (const auto& r : lines.rows) {
             nlohmann::json l = nlohmann::json::object();
-            for (std::size_t i = 0; i < lines.columns.size(); ++i) l[lines.columns[i]] = toJson(r[i]);
+            for (std::size_t i = 0; i < lines.columns.size(); ++i)
+                l[lines.columns[i]] = toJson(r[i]);
             arr.push_back(l);
         }
         o["lines"] = arr;
@@ -75,7 +85,8 @@ void printReturn(Context& ctx, std::int64_t id) {
         return;
     }
     std::vector<std::pair<std::string, Value>> fields;
-    for (std::size_t i = 0; i < head.columns.size(); ++i) fields.emplace_back(head.columns[i], head.rows[0][i]);
+    for (std::size_t i = 0; i < head.columns.size(); ++i)
+        fields.emplace_back(head.columns[i], head.rows[0][i]);
     ctx.printObject(fields);
     *ctx.out << "\n";
     ctx.printRows(lines.columns, lines.rows);
@@ -88,7 +99,9 @@ public:
     void inform(const std::string& text) override { m_base.warn(text); }
     void warn(const std::string& text) override { m_base.warn(text); }
     void error(const std::string& text) override { m_base.error(text); }
-    Answer confirm(const std::string& text, shell::Buttons b) override { return m_base.confirm(text, b); }
+    Answer confirm(const std::string& text, shell::Buttons b) override {
+        return m_base.confirm(text, b);
+    }
     Answer showModal(const std::string& screen) override { return m_base.showModal(screen); }
     std::optional<std::string> askText(const std::string& prompt, bool secret) override {
         return m_base.askText(prompt, secret);
@@ -126,11 +139,13 @@ int runReturn(Context& ctx) {
         }
         const auto from = ctx.args.option("from");
         const auto to = ctx.args.option("to");
-        if (from.has_value() != to.has_value()) throw UsageError("return list takes --from DATE and --to DATE together");
+        if (from.has_value() != to.has_value())
+            throw UsageError("return list takes --from DATE and --to DATE together");
         if (from) {
             for (const auto& [name, value] : {std::pair{"--from", *from}, std::pair{"--to", *to}})
                 if (!common::isDate(value))
-                    throw UsageError(std::string(name) + " takes a date YYYY-MM-DD, not '" + value + "'");
+                    throw UsageError(std::string(name) + " takes a date YYYY-MM-DD, not '" + value +
+                                     "'");
             sql += " AND dateTran >= :d1 AND dateTran <= :d2";
             params.emplace_back("d1", Value(*from));
             params.emplace_back("d2", Value(*to));
@@ -146,7 +161,8 @@ int runReturn(Context& ctx) {
         const std::int64_t invoiceId = number(*invoice, "--invoice");
         // With no sales invoice at all the returns say so themselves.
         const bool anyInvoice =
-            data::queryScalar(dm.connection(), "SELECT EXISTS (SELECT 1 FROM Looksys)").toInt() != 0;
+            data::queryScalar(dm.connection(), "SELECT EXISTS (SELECT 1 FROM Looksys)").toInt() !=
+            0;
         if (anyInvoice && !showInvoice(ctx, s, invoiceId)) return kExitRefused;
         r.showing();
         if (!r.addForShownInvoice()) return kExitRefused;
@@ -173,22 +189,26 @@ int runReturn(Context& ctx) {
         std::optional<double> quantity;
         if (qty) {
             const auto parsed = common::parseQuantity(*qty);
-            if (!parsed.ok || !parsed.value) throw UsageError(std::string(sales::kBadQuantity) + ": " + *qty);
+            if (!parsed.ok || !parsed.value)
+                throw UsageError(std::string(sales::kBadQuantity) + ": " + *qty);
             quantity = *parsed.value;
         }
         const auto invoice = r.invoiceOf();
         if (invoice && !showInvoice(ctx, s, *invoice)) return kExitRefused;
         if (line) {
             if (!invoice) {
-                ctx.ui->warn("فاتورة المردودات لا تحمل رقم فاتورة مبيعات / the return keeps no sales invoice");
+                ctx.ui->warn("فاتورة المردودات لا تحمل رقم فاتورة مبيعات / the return keeps no "
+                             "sales invoice");
                 return kExitRefused;
             }
             const std::int64_t lineId = number(*line, "--line");
             if (!s.lines().locate("id", integer(lineId))) {
-                ctx.ui->warn("السطر غير موجود في الفاتورة / no such line in the invoice: " + std::to_string(lineId));
+                ctx.ui->warn("السطر غير موجود في الفاتورة / no such line in the invoice: " +
+                             std::to_string(lineId));
                 return kExitRefused;
             }
-            if (!(quantity ? r.copySalesLine(*quantity) : r.copySalesLine())) throw Refused("refused");
+            if (!(quantity ? r.copySalesLine(*quantity) : r.copySalesLine()))
+                throw Refused("refused");
         } else {
             if (!qty) throw UsageError("return add --item needs --qty Q");
             const std::string unit = ctx.args.option("unit", "piece");
@@ -222,7 +242,9 @@ int runReturn(Context& ctx) {
     }
     if (sub == "delete") {
         const auto code = supervisorCode(ctx);
-        if (!code) throw UsageError("return delete needs the supervisor code: --code CODE, ZUMRAQA_CODE or a terminal");
+        if (!code)
+            throw UsageError(
+                "return delete needs the supervisor code: --code CODE, ZUMRAQA_CODE or a terminal");
         ctx.ui->code = *code;
         ctx.ui->yes = ctx.args.flag("yes");
         if (!r.deleteReturn()) {

@@ -17,7 +17,9 @@ using shell::Buttons;
 
 namespace {
 
-Value integer(std::int64_t v) { return Value(static_cast<long long>(v)); }
+Value integer(std::int64_t v) {
+    return Value(static_cast<long long>(v));
+}
 
 // "YYYY-MM-DD" as dd/mm/yyyy; any other text as it is.
 std::string shortDate(const std::string& stored) {
@@ -35,7 +37,8 @@ struct ItemRow {
 ItemRow readItem(data::Connection& c, const Value& id) {
     ItemRow r;
     if (id.isNull()) return r;
-    auto st = c.prepare("SELECT UNIT_ONE, UNIT_BOX, CAP, PRICE_ONE, PRICE_BOX, Rate, ITEM FROM ITEMS WHERE ID = :id");
+    auto st = c.prepare("SELECT UNIT_ONE, UNIT_BOX, CAP, PRICE_ONE, PRICE_BOX, Rate, ITEM FROM "
+                        "ITEMS WHERE ID = :id");
     st->bind("id", id);
     if (!st->step()) return r;
     r.found = true;
@@ -54,7 +57,8 @@ bool hasBoxUnit(const ItemRow& item) {
 }
 
 bool isBoxLine(const ItemRow& item, const Value& unit) {
-    return !unit.isNull() && !item.unitBox.isNull() && unit == item.unitBox && !(item.unitOne == item.unitBox);
+    return !unit.isNull() && !item.unitBox.isNull() && unit == item.unitBox &&
+           !(item.unitOne == item.unitBox);
 }
 
 // The sales invoice's lines of one item in pieces (read through the invoice's few lines, not
@@ -126,7 +130,8 @@ void SalesReturns::installRules() {
             throw data::AbortOperation();
         }
         if (editing(lines())) lines().cancel();
-        data::queryScalar(m_dm.connection(), "DELETE FROM d_z2 WHERE id_m = :m", {{"m", d.value("id")}});
+        data::queryScalar(m_dm.connection(), "DELETE FROM d_z2 WHERE id_m = :m",
+                          {{"m", d.value("id")}});
     };
     h.aroundPost = [this](Dataset&, const std::function<void()>& post) { atomically(post); };
 
@@ -162,13 +167,16 @@ void SalesReturns::removeRules() {
     auto& l = lines();
     h.onNewRecord = h.beforeEdit = h.beforePost = h.beforeDelete = nullptr;
     h.aroundPost = nullptr;
-    l.beforeInsert = l.beforeEdit = l.beforeDelete = l.beforePost = l.afterPost = l.afterDelete = nullptr;
+    l.beforeInsert = l.beforeEdit = l.beforeDelete = l.beforePost = l.afterPost = l.afterDelete =
+        nullptr;
     l.aroundPost = nullptr;
 }
 
 bool SalesReturns::storedPosted(const Value& id) {
     if (id.isNull()) return false;
-    return data::queryScalar(m_dm.connection(), "SELECT ok FROM Looksys2 WHERE id = :id", {{"id", id}}).toBool();
+    return data::queryScalar(m_dm.connection(), "SELECT ok FROM Looksys2 WHERE id = :id",
+                             {{"id", id}})
+        .toBool();
 }
 
 bool SalesReturns::posted() const {
@@ -187,11 +195,12 @@ bool SalesReturns::refuseIfPosted() {
 std::optional<std::int64_t> SalesReturns::invoiceOf() {
     auto& h = header();
     if (!h.active() || h.isEmpty() || h.isNull("id")) return std::nullopt;
-    const Value doc =
-        data::queryScalar(m_dm.connection(), "SELECT no_doc FROM Looksys2 WHERE id = :id", {{"id", h.value("id")}});
+    const Value doc = data::queryScalar(
+        m_dm.connection(), "SELECT no_doc FROM Looksys2 WHERE id = :id", {{"id", h.value("id")}});
     if (doc.isNull()) return std::nullopt;
     const std::string text = common::trimmed(doc.toString());
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
     return std::stoll(text);
 }
 
@@ -218,7 +227,8 @@ void SalesReturns::checkLine(Dataset& l) {
     const double qty = l.amount("Qty");
     if (auto p = common::numberProblem(NumberKind::Quantity, qty); !p.empty()) refuse(p);
 
-    const Value doc = data::queryScalar(c, "SELECT no_doc FROM Looksys2 WHERE id = :id", {{"id", returnId}});
+    const Value doc =
+        data::queryScalar(c, "SELECT no_doc FROM Looksys2 WHERE id = :id", {{"id", returnId}});
     const bool fromInvoice = !doc.isNull() && !common::trimmed(doc.toString()).empty();
     const Value invoice = fromInvoice ? Value(common::trimmed(doc.toString())) : Value();
 
@@ -228,23 +238,29 @@ void SalesReturns::checkLine(Dataset& l) {
     if (l.isNull("Price")) {
         // Priced as the sales line would be: the invoice type picks the piece price.
         const std::int64_t type =
-            fromInvoice ? data::queryScalar(c, "SELECT id_master FROM Looksys WHERE id = :i", {{"i", invoice}}).toInt()
+            fromInvoice ? data::queryScalar(c, "SELECT id_master FROM Looksys WHERE id = :i",
+                                            {{"i", invoice}})
+                              .toInt()
                         : m_sales.header().integer("id_master");
         const Value piece = type == 2 ? item.rate : item.priceOne;
         if (box)
-            l.setValue("Price", item.priceBox.isNull() ? Value(piece.toDouble() * item.cap.toDouble()) : item.priceBox);
+            l.setValue("Price", item.priceBox.isNull()
+                                    ? Value(piece.toDouble() * item.cap.toDouble())
+                                    : item.priceBox);
         else
             l.setValue("Price", piece);
     }
-    if (common::trimmed(l.text("items")).empty()) l.setValue("items", Value(common::trimmed(item.name.toString())));
+    if (common::trimmed(l.text("items")).empty())
+        l.setValue("items", Value(common::trimmed(item.name.toString())));
 
     const double price = l.amount("Price");
     if (auto p = common::numberProblem(NumberKind::Amount, price); !p.empty()) refuse(p);
     const double amount = price * qty;
     if (auto p = common::numberProblem(NumberKind::Amount, amount); !p.empty()) refuse(p);
-    const double others = data::queryScalar(c, "SELECT total(Amount) FROM d_z2 WHERE id_m = :m AND id IS NOT :id",
-                                            {{"m", returnId}, {"id", l.value("id")}})
-                              .toDouble();
+    const double others =
+        data::queryScalar(c, "SELECT total(Amount) FROM d_z2 WHERE id_m = :m AND id IS NOT :id",
+                          {{"m", returnId}, {"id", l.value("id")}})
+            .toDouble();
     if (auto p = common::numberProblem(NumberKind::Amount, others + amount); !p.empty()) refuse(p);
 
     // No more comes back than the invoice sold, less what its returns already brought back.
@@ -255,9 +271,11 @@ void SalesReturns::checkLine(Dataset& l) {
         sold->step();
         if (sold->column(0).toInt() == 0) refuse(kItemNotSold);
         const double soldPieces = sold->column(1).toDouble();
-        const double returned = data::queryScalar(c, kReturnedSql,
-                                                  {{"inv", invoice}, {"item", l.value("id_item")}, {"id", l.value("id")}})
-                                    .toDouble();
+        const double returned =
+            data::queryScalar(
+                c, kReturnedSql,
+                {{"inv", invoice}, {"item", l.value("id_item")}, {"id", l.value("id")}})
+                .toDouble();
         const double cap = (l.isNull("CAP") ? item.cap : l.value("CAP")).toDouble();
         const double pieces = box && cap > 0 ? qty * cap : qty;
         if (returned + pieces > soldPieces + 1e-9) refuse(kReturnBeyondSold);
@@ -267,9 +285,10 @@ void SalesReturns::checkLine(Dataset& l) {
 
 void SalesReturns::rewriteTotal(const Value& returnId) {
     if (returnId.isNull()) return;
-    data::queryScalar(m_dm.connection(),
-                      "UPDATE Looksys2 SET Tot = (SELECT total(Amount) FROM d_z2 WHERE id_m = :m) WHERE id = :m",
-                      {{"m", returnId}});
+    data::queryScalar(
+        m_dm.connection(),
+        "UPDATE Looksys2 SET Tot = (SELECT total(Amount) FROM d_z2 WHERE id_m = :m) WHERE id = :m",
+        {{"m", returnId}});
 }
 
 void SalesReturns::atomically(const std::function<void()>& f) {
@@ -314,15 +333,17 @@ bool SalesReturns::locateReturnOfShownInvoice() {
     // The return the user stands on, when it is one of this invoice's.
     if (!header().active()) showing();
     if (invoiceOf() == invoice) return true;
-    const Value last = data::queryScalar(m_dm.connection(), "SELECT max(id) FROM Looksys2 WHERE no_doc = :d",
-                                         {{"d", Value(std::to_string(invoice))}});
+    const Value last =
+        data::queryScalar(m_dm.connection(), "SELECT max(id) FROM Looksys2 WHERE no_doc = :d",
+                          {{"d", Value(std::to_string(invoice))}});
     if (last.isNull()) return false;
     if (editing(lines())) lines().post();
     return header().locate("id", last);
 }
 
 bool SalesReturns::addForShownInvoice() {
-    if (data::queryScalar(m_dm.connection(), "SELECT EXISTS (SELECT 1 FROM Looksys)").toInt() == 0) {
+    if (data::queryScalar(m_dm.connection(), "SELECT EXISTS (SELECT 1 FROM Looksys)").toInt() ==
+        0) {
         m_ui.warn(kNoSalesInvoices);
         return false;
     }
@@ -346,8 +367,9 @@ bool SalesReturns::addForShownInvoice() {
             h.setValue("notes", Value(returnNote(sh.text("dateTran"), sh.integer("id"))));
             h.setValue("StNo", sh.value("StNo"));
             h.post();
-            data::queryScalar(m_dm.connection(), "UPDATE Looksys2 SET no_doc = :d, Tot = 0 WHERE id = :id",
-                              {{"d", Value(std::to_string(sh.integer("id")))}, {"id", h.value("id")}});
+            data::queryScalar(
+                m_dm.connection(), "UPDATE Looksys2 SET no_doc = :d, Tot = 0 WHERE id = :id",
+                {{"d", Value(std::to_string(sh.integer("id")))}, {"id", h.value("id")}});
         });
     } catch (...) {
         if (h.state() == DatasetState::Insert) h.cancel();
@@ -397,7 +419,9 @@ bool SalesReturns::chooseItemLine() {
     if (editing(l)) l.post();
     const auto invoice = invoiceOf();
     const std::int64_t type =
-        invoice ? data::queryScalar(c, "SELECT id_master FROM Looksys WHERE id = :i", {{"i", integer(*invoice)}}).toInt()
+        invoice ? data::queryScalar(c, "SELECT id_master FROM Looksys WHERE id = :i",
+                                    {{"i", integer(*invoice)}})
+                      .toInt()
                 : m_sales.header().integer("id_master");
     l.append();
     try {
@@ -412,7 +436,8 @@ bool SalesReturns::chooseItemLine() {
             l.setValue("ID_uNIT", row.unitOne);
         } else if (unit == 1) {
             const Value piece = type == 2 ? row.rate : row.priceOne;
-            l.setValue("Price", row.priceBox.isNull() ? Value(piece.toDouble() * row.cap.toDouble()) : row.priceBox);
+            l.setValue("Price", row.priceBox.isNull() ? Value(piece.toDouble() * row.cap.toDouble())
+                                                      : row.priceBox);
             l.setValue("ID_uNIT", row.unitBox);
             l.setValue("CAP", row.cap);
         }
@@ -428,9 +453,13 @@ bool SalesReturns::chooseItemLine() {
     return true;
 }
 
-bool SalesReturns::copySalesLine() { return copyLine(std::nullopt); }
+bool SalesReturns::copySalesLine() {
+    return copyLine(std::nullopt);
+}
 
-bool SalesReturns::copySalesLine(double qty) { return copyLine(qty); }
+bool SalesReturns::copySalesLine(double qty) {
+    return copyLine(qty);
+}
 
 bool SalesReturns::copyLine(std::optional<double> qty) {
     auto& sh = m_sales.header();
@@ -524,8 +553,8 @@ bool SalesReturns::deleteReturn() {
     const auto typed = m_ui.askText("PasswordDlg1", true);
     if (!typed) return false;
     if (!shell::checkCode(m_dm.connection(), shell::Code::Supervisor, *typed)) return false;
-    const std::string question = std::string(kDeleteReturnQuestion) + " " + h.text("id") + "  " + kCustomerLabel +
-                                 h.text("NameSt");
+    const std::string question = std::string(kDeleteReturnQuestion) + " " + h.text("id") + "  " +
+                                 kCustomerLabel + h.text("NameSt");
     if (m_ui.confirm(question, Buttons::YesNo) != Answer::Yes) return false;
     m_deleting = true;
     try {

@@ -16,9 +16,11 @@ struct ReturnShop {
     std::string keyFile = dir.file("key");
     ReturnShop() { std::ofstream(keyFile) << test::kKey << "\n"; }
     test::RunResult cli(std::vector<std::string> args) {
-        std::vector<std::string> all = {"--database", db.path(), "--key-file", keyFile, "--user", test::kAdmin};
+        std::vector<std::string> all = {"--database", db.path(), "--key-file",
+                                        keyFile,      "--user",  test::kAdmin};
         all.insert(all.end(), args.begin(), args.end());
-        return test::runProgram(ZUMRAQA_CLI, all, {std::string("ZUMRAQA_PASSWORD=") + test::kAdminPassword});
+        return test::runProgram(ZUMRAQA_CLI, all,
+                                {std::string("ZUMRAQA_PASSWORD=") + test::kAdminPassword});
     }
     json ok(std::vector<std::string> args) {
         auto r = cli(std::move(args));
@@ -27,7 +29,9 @@ struct ReturnShop {
     }
 };
 
-std::string str(const json& v) { return std::to_string(v.get<long long>()); }
+std::string str(const json& v) {
+    return std::to_string(v.get<long long>());
+}
 
 std::string supervisorCode() {
     for (const auto& info : shell::allCodes())
@@ -45,7 +49,8 @@ TEST(ReturnsCli, AReturnFromNewToDelete) {
 
     {
         auto c = shop.db.connect();
-        test::exec(*c, "INSERT INTO ITEMS (ID_ITEM, ITEM, PRICE_ONE, PRICE_BOX, Rate, UNIT_ONE, UNIT_BOX, CAP) "
+        test::exec(*c, "INSERT INTO ITEMS (ID_ITEM, ITEM, PRICE_ONE, PRICE_BOX, Rate, UNIT_ONE, "
+                       "UNIT_BOX, CAP) "
                        "VALUES ('123', 'قلم', 2, 20, 1.5, 1, 2, 12)");
     }
     const std::string invoice = str(shop.ok({"--json", "sale", "new", "--pay", "1"})["id"]);
@@ -86,7 +91,9 @@ TEST(ReturnsCli, AReturnFromNewToDelete) {
     j = shop.ok({"--json", "return", "list", "--invoice", invoice});
     ASSERT_EQ(j.size(), 1u);
     EXPECT_EQ(str(j[0]["id"]), id);
-    EXPECT_EQ(shop.ok({"--json", "return", "list", "--from", "2000-01-01", "--to", "2000-01-02"}).size(), 0u);
+    EXPECT_EQ(
+        shop.ok({"--json", "return", "list", "--from", "2000-01-01", "--to", "2000-01-02"}).size(),
+        0u);
 
     EXPECT_EQ(shop.cli({"return", "delete", id, "--code", "wrong", "--yes"}).status, 1);
     EXPECT_EQ(shop.ok({"--json", "return", "list"}).size(), 1u);

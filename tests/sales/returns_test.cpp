@@ -15,10 +15,11 @@ namespace {
 
 // Piece price 10, box price 100, wholesale piece price 8; units 1 (piece) and 2 (box of 12).
 std::int64_t addPricedItem(data::Connection& c, const std::string& code, const std::string& name) {
-    test::exec(c,
-               "INSERT INTO ITEMS (ID_ITEM, ITEM, PRICE_ONE, PRICE_BOX, Rate, UNIT_ONE, UNIT_BOX, CAP) "
-               "VALUES (:c, :n, 10, 100, 8, 1, 2, 12)",
-               {{"c", code}, {"n", name}});
+    test::exec(
+        c,
+        "INSERT INTO ITEMS (ID_ITEM, ITEM, PRICE_ONE, PRICE_BOX, Rate, UNIT_ONE, UNIT_BOX, CAP) "
+        "VALUES (:c, :n, 10, 100, 8, 1, 2, 12)",
+        {{"c", code}, {"n", name}});
     return c.lastInsertId();
 }
 
@@ -63,10 +64,16 @@ protected:
         ui.answerText(qty);
     }
 
-    void onSalesLineOf(std::int64_t item) { ASSERT_TRUE(lines().locate("id_item", Value(static_cast<long long>(item)))); }
+    void onSalesLineOf(std::int64_t item) {
+        ASSERT_TRUE(lines().locate("id_item", Value(static_cast<long long>(item))));
+    }
 
-    double returnTot(std::int64_t id) { return stored("SELECT Tot FROM Looksys2 WHERE id = :id", id).toDouble(); }
-    std::int64_t count(const std::string& table) { return stored("SELECT count(*) FROM " + table).toInt(); }
+    double returnTot(std::int64_t id) {
+        return stored("SELECT Tot FROM Looksys2 WHERE id = :id", id).toDouble();
+    }
+    std::int64_t count(const std::string& table) {
+        return stored("SELECT count(*) FROM " + table).toInt();
+    }
 };
 
 } // namespace
@@ -81,7 +88,8 @@ TEST_F(ReturnsFixture, AReturnByTheItemSearchKeepsItsInvoiceItsNoteAndItsBooks) 
     // The header: the invoice's payment, customer and number; the note names its date as the
     // system shows dates and its number, written together.
     EXPECT_EQ(rh().text("notes"), "مردودات فاتورة 13/12/2026" + std::to_string(invoice));
-    EXPECT_EQ(stored("SELECT no_doc FROM Looksys2 WHERE id = :id", id).toString(), std::to_string(invoice));
+    EXPECT_EQ(stored("SELECT no_doc FROM Looksys2 WHERE id = :id", id).toString(),
+              std::to_string(invoice));
     EXPECT_EQ(r->invoiceOf(), invoice);
     EXPECT_EQ(rh().integer("idDisplay"), 1);
     EXPECT_EQ(rh().text("dateTran"), "2026-12-15");
@@ -154,14 +162,16 @@ TEST_F(ReturnsFixture, ADoubleClickCopiesTheSalesLineWithItsUnitAndAPartialQuant
     rl().edit();
     rl().setValue("Qty", Value(3.0));
     ASSERT_TRUE(r->postLine());
-    EXPECT_DOUBLE_EQ(stored("SELECT Amount FROM d_z2 WHERE id = :id", rl().integer("id")).toDouble(), 30);
+    EXPECT_DOUBLE_EQ(
+        stored("SELECT Amount FROM d_z2 WHERE id = :id", rl().integer("id")).toDouble(), 30);
     EXPECT_DOUBLE_EQ(returnTot(id), 230);
     rl().edit();
     rl().setValue("Qty", Value(6.0));
     EXPECT_THROW(r->postLine(), data::AbortOperation);
     EXPECT_EQ(ui.texts("warn").back(), sales::kReturnBeyondSold);
     rl().cancel();
-    EXPECT_DOUBLE_EQ(stored("SELECT Qty FROM d_z2 WHERE id = :id", rl().integer("id")).toDouble(), 3);
+    EXPECT_DOUBLE_EQ(stored("SELECT Qty FROM d_z2 WHERE id = :id", rl().integer("id")).toDouble(),
+                     3);
     EXPECT_DOUBLE_EQ(returnTot(id), 230);
 
     // A second return of the invoice: a double-click copies into the return the user stands on.
@@ -275,7 +285,8 @@ TEST_F(ReturnsFixture, APostedReturnIsLocked) {
 TEST_F(ReturnsFixture, AReturnOnAccountReachesTheStockAndTheCustomersBalance) {
     const auto cust = test::addAccount(c(), "سالم", 8);
     ui.onModal("F_ListCustomer", [&] {
-        dm->dataset(sales::kCustomerListQuery)->locate("no_st", Value(static_cast<long long>(cust)));
+        dm->dataset(sales::kCustomerListQuery)
+            ->locate("no_st", Value(static_cast<long long>(cust)));
         return Answer::Ok;
     });
     penAndBoxInvoice(4);
@@ -381,7 +392,8 @@ TEST_F(ReturnsFixture, ALineAndTheTotalItRewritesLandTogether) {
     ASSERT_TRUE(r->addForShownInvoice());
     const auto id = rh().integer("id");
     // The total's rewrite fails: the line goes with it.
-    test::exec(c(), "CREATE TRIGGER no_total BEFORE UPDATE OF Tot ON Looksys2 BEGIN SELECT RAISE(ABORT, 'no'); END");
+    test::exec(c(), "CREATE TRIGGER no_total BEFORE UPDATE OF Tot ON Looksys2 BEGIN SELECT "
+                    "RAISE(ABORT, 'no'); END");
     onSalesLineOf(box);
     EXPECT_ANY_THROW(r->copySalesLine());
     EXPECT_EQ(stored("SELECT count(*) FROM d_z2 WHERE id_m = :id", id).toInt(), 1);
