@@ -128,7 +128,10 @@ std::vector<TableDef> buildTables() {
                  {A("id"), I("id_m"), T("items", 35), R("Qty"), M("Price"), M("Amount"), I("id_item"), I("ID_uNIT"),
                   R("CAP")},
                  lineIndexes()});
-    t.push_back({"Looksys2", returnHeader(), headerIndexes("ID_Master")});
+    // A sales return keeps the number of the invoice it returns from.
+    auto salesReturnIndexes = headerIndexes("ID_Master");
+    salesReturnIndexes.push_back(X({"no_doc"}));
+    t.push_back({"Looksys2", returnHeader(), salesReturnIndexes});
     t.push_back({"d_z2", returnLines(), lineIndexes()});
     t.push_back({"Looksys3", returnHeader(), headerIndexes("ID_Master")});
     t.push_back({"d_z3", returnLines(), lineIndexes()});

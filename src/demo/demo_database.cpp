@@ -837,7 +837,11 @@ void Generator::salesInvoice(Day d, int time, std::int64_t& remainingLines,
         if (closesAt(ret.day) <= opensAt(ret.day)) ret.day = d;
         ret.time = ret.day == d ? std::min(closesAt(d) - 1, time + between(300, 5400))
                                 : between(opensAt(ret.day), closesAt(ret.day) - 1);
-        ret.notes = "مردودات فاتورة " + m_dayText[d - m_firstDay] + std::to_string(inv.id);
+        // As the returns panel writes it: the invoice's date as shown (dd/mm/yyyy), its number.
+        const std::string& iso = m_dayText[d - m_firstDay];
+        ret.notes = "مردودات فاتورة " + iso.substr(8, 2) + "/" + iso.substr(5, 2) + "/" + iso.substr(0, 4) +
+                    std::to_string(inv.id);
+        ret.noDoc = std::to_string(inv.id);
         ret.lines = linesBack(inv.lines, false);
         m_pendingSalesReturns.emplace(std::pair{ret.day, ret.time}, std::move(ret));
     }

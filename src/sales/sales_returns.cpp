@@ -62,8 +62,7 @@ bool isBoxLine(const ItemRow& item, const Value& unit) {
 }
 
 // The sales invoice's lines of one item in pieces (read through the invoice's few lines, not
-// the item's many), and the returns against it: the item's return lines through their index
-// first, their headers by key (no_doc has no index).
+// the item's many), and the returns against it: the invoice's returns, then their lines.
 const char* const kSoldSql =
     "SELECT count(*), total(CASE WHEN L.ID_uNIT = I.UNIT_BOX AND COALESCE(L.CAP, I.CAP) > 0"
     " AND I.UNIT_BOX IS NOT I.UNIT_ONE THEN L.Qty * COALESCE(L.CAP, I.CAP) ELSE L.Qty END)"
@@ -71,8 +70,8 @@ const char* const kSoldSql =
 const char* const kReturnedSql =
     "SELECT total(CASE WHEN L.ID_uNIT = I.UNIT_BOX AND COALESCE(L.CAP, I.CAP) > 0"
     " AND I.UNIT_BOX IS NOT I.UNIT_ONE THEN L.Qty * COALESCE(L.CAP, I.CAP) ELSE L.Qty END)"
-    " FROM d_z2 L CROSS JOIN Looksys2 H ON H.id = L.id_m CROSS JOIN ITEMS I ON I.ID = L.id_item"
-    " WHERE H.no_doc = :inv AND L.id_item = :item AND L.id IS NOT :id";
+    " FROM Looksys2 H CROSS JOIN d_z2 L ON L.id_m = H.id CROSS JOIN ITEMS I ON I.ID = L.id_item"
+    " WHERE H.no_doc = :inv AND +L.id_item = :item AND L.id IS NOT :id";
 
 } // namespace
 

@@ -397,8 +397,9 @@ TEST(DemoDatabase, YearsOfTradeAreChronologicalAndTheSameForTheSameSeed) {
               0);
     EXPECT_GT(count(*a, "SELECT count(*) FROM STUDENT WHERE DATECREATE > '2024-07-01'"), 0);
     EXPECT_EQ(count(*a, "SELECT count(*) FROM Looksys2 r WHERE NOT EXISTS (SELECT 1 FROM Looksys x "
-                        "WHERE r.notes = "
-                        "'مردودات فاتورة ' || x.dateTran || x.id AND x.dateTran <= r.dateTran AND "
+                        "WHERE r.no_doc = x.id AND r.notes = 'مردودات فاتورة ' || substr(x.dateTran, 9, 2) || '/' "
+                        "|| substr(x.dateTran, 6, 2) || '/' || substr(x.dateTran, 1, 4) || x.id "
+                        "AND x.dateTran <= r.dateTran AND "
                         "x.idDisplay = "
                         "r.idDisplay AND x.StNo IS r.StNo)"),
               0);

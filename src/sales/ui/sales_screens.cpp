@@ -46,10 +46,6 @@ SalesScreens::SalesScreens(data::DataModule& dm, shell::Interaction& ui,
     m_sales = std::make_unique<Sales>(dm, ui, userId);
     m_sales->setUnitChoice([this] { return stock::chosenUnit(m_dm); });
     m_sales->setDateChoice([this] { return chosenDate(); });
-    // Every return, whatever the day: the sales screen opens the day table for its day panel,
-    // and the returns' link to it would hide every return (they carry no day).
-    dm.ABSTable_Looksys2->setMasterSource(nullptr, {}, {});
-    if (dm.ABSTable_Looksys2->active()) dm.ABSTable_Looksys2->refresh();
     m_returns = std::make_unique<SalesReturns>(dm, ui, *m_sales, userId);
     m_returns->setUnitChoice([this] { return stock::chosenUnit(m_dm); });
     m_print = std::make_unique<InvoicePrint>();
