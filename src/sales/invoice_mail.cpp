@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <random>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -222,7 +224,7 @@ void sendSmtp(const MailSettings& settings, const InvoiceMail& mail, const std::
     }
 }
 
-void sendXdgEmail(const InvoiceMail& mail, const std::string& pdfPath) {
+void sendXdgEmail(const InvoiceMail& mail, const std::string& pdfPath, int handOverSeconds) {
     std::error_code ec;
     const std::string attach = std::filesystem::absolute(pdfPath, ec).string();
     if (!std::filesystem::is_regular_file(attach, ec))
@@ -239,9 +241,26 @@ void sendXdgEmail(const InvoiceMail& mail, const std::string& pdfPath) {
         throw MailError(std::string(kNotSent) +
                         "no SMTP server is set (mail.smtp.server) and xdg-email was not found (package xdg-utils)");
     if (rc != 0) throw MailError(std::string(kNotSent) + "xdg-email could not be started: " + std::strerror(rc));
+    // xdg-email fails at once when there is no mail program; with one that was not running it
+    // may stay until the user closes that program. Past a few seconds the message is in the
+    // user's hands: the wait goes on in the background, so the shop's screen does not hang.
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) throw MailError(std::string(kNotSent) + "xdg-email was lost: " + std::strerror(errno));
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(handOverSeconds);
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (done < 0 && errno != EINTR)
+            throw MailError(std::string(kNotSent) + "xdg-email was lost: " + std::strerror(errno));
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            std::thread([pid] {
+                int st = 0;
+                while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+                }
+            }).detach();
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
     std::string why;
     if (WIFSIGNALED(status)) {
@@ -392,7 +411,7 @@ void sendInvoiceMail(const MailSettings& settings, const InvoiceMail& mail, cons
     if (const auto p = addressProblem(mail.to); !p.empty())
         throw MailError("عفواً عنوان البريد غير صحيح / the recipient " + p);
     if (!settings.smtpServer.empty()) sendSmtp(settings, mail, pdfPath);
-    else sendXdgEmail(mail, pdfPath);
+    else sendXdgEmail(mail, pdfPath, settings.handOverSeconds);
 }
 
 } // namespace zumraqa::sales

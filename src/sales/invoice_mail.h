@@ -39,6 +39,9 @@ struct MailSettings {
     std::string user;
     std::string passwordFile;
     long timeoutSeconds = 60;
+    // How long xdg-email is waited for before the message counts as handed to the mail
+    // program (which may stay open until the user sends it).
+    int handOverSeconds = 10;
 
     // Throws MailError for a port or TLS mode that is not one of the above.
     static MailSettings from(const shell::Settings& settings);

@@ -11,6 +11,7 @@
 #include "support/test_support.h"
 
 #include <sys/stat.h>
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -378,6 +379,17 @@ TEST_F(InvoiceMailTest, WithoutAServerTheMailProgramGetsSeparateArguments) {
                                         "--attach",  pdf,          "ali@example.com"};
     EXPECT_EQ(args, want);
     EXPECT_TRUE(has(mail.subject, "O'Brien \"the shop\"; rm -rf / $(id) `id`")) << mail.subject;
+
+    // A mail program that stays open until the user sends: handed over, the caller not held.
+    const std::string pidFile = dir.file("mailer.pid");
+    script("echo $$ > '" + pidFile + "'\nexec /bin/sleep 60\n");
+    auto patient = settings;
+    patient.handOverSeconds = 1;
+    EXPECT_NO_THROW(sales::sendInvoiceMail(patient, mail, pdf));
+    const pid_t mailer = std::atoi(slurp(pidFile).c_str());
+    ASSERT_GT(mailer, 0);
+    EXPECT_EQ(::kill(mailer, 0), 0) << "returned only once the mail program had closed";
+    ::kill(mailer, SIGTERM);
 
     struct Case {
         const char* what;
