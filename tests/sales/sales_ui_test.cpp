@@ -705,9 +705,10 @@ TEST_F(SalesScreen, TheReturnsPanelShowsHidesAndReadsAsWritten) {
     EXPECT_EQ(titles(returnLines), list({"(hidden)", "الباركود", "(hidden)", "ITEM الصنف", " الكمية  Qty",
                                          "Price  السعر ", "Amount  القيمة ", ""}));
     // No control shows its internal name.
-    for (auto* b : screen->findChildren<QAbstractButton*>())
+    for (auto* b : screen->findChildren<QAbstractButton*>()) {
         if (b->isVisible() && !b->objectName().isEmpty())
             EXPECT_NE(b->text(), b->objectName()) << b->objectName().toStdString();
+    }
 
     // The keyboard alone reaches the panel's buttons and closes it.
     std::vector<QString> reached;
