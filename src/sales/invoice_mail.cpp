@@ -305,6 +305,7 @@ MailSettings MailSettings::from(const shell::Settings& s) {
 std::string addressProblem(const std::string& a) {
     const std::string prefix = "\"" + oneLine(a) + "\" ";
     if (a.empty()) return "no address was given";
+    if (a.size() > 254) return "the address is longer than 254 characters";
     if (a.find_first_of("\r\n") != std::string::npos) return prefix + "holds a line end";
     if (a.find_first_of(",;") != std::string::npos) return prefix + "is more than one address";
     if (a.find_first_of(" \t") != std::string::npos) return prefix + "holds blanks";
@@ -312,6 +313,7 @@ std::string addressProblem(const std::string& a) {
     if (at == std::string::npos || a.find('@', at + 1) != std::string::npos)
         return prefix + "must hold exactly one @";
     if (at == 0 || at + 1 == a.size()) return prefix + "needs a name before the @ and a domain after it";
+    if (at > 64) return prefix + "has more than 64 characters before the @";
     if (a.front() == '-') return prefix + "must not begin with -";
     static const std::string localChars = "!#$%&'*+-/=?^_`{|}~.";
     for (std::size_t i = 0; i < a.size(); ++i) {

@@ -130,13 +130,21 @@ void Sales::installRules() {
     const auto lock = [this](Dataset&) {
         if (!m_deletingInvoice && refuseIfPosted()) throw data::AbortOperation();
     };
+    // A line that returns may draw on keeps what it sold: new lines are still welcome.
+    const auto keepReturned = [this, lock](Dataset& d) {
+        lock(d);
+        if (!m_deletingInvoice && hasReturns(d.value("id_m"))) {
+            m_ui.inform(kLineHasReturns);
+            throw data::AbortOperation();
+        }
+    };
     l.beforeInsert = [this, lock](Dataset& d) {
         if (refuseWithoutInvoice()) throw data::AbortOperation();
         lock(d);
     };
     l.onNewRecord = [this](Dataset&) { m_priced.reset(); };
-    l.beforeEdit = lock;
-    l.beforeDelete = lock;
+    l.beforeEdit = keepReturned;
+    l.beforeDelete = keepReturned;
     l.beforePost = [this](Dataset& d) {
         if (refuseIfPosted()) throw data::AbortOperation();
         checkLine(d);
@@ -183,6 +191,13 @@ bool Sales::refuseIfPosted() {
     if (!posted()) return false;
     m_ui.inform(kPostedMessage);
     return true;
+}
+
+bool Sales::hasReturns(const Value& invoiceId) {
+    if (invoiceId.isNull()) return false;
+    return !data::queryScalar(m_dm.connection(), "SELECT 1 FROM Looksys2 WHERE no_doc = :id LIMIT 1",
+                              {{"id", Value(invoiceId.toString())}})
+                .isNull();
 }
 
 bool Sales::refuseWithoutInvoice() {
@@ -555,6 +570,10 @@ bool Sales::deleteInvoice() {
     if (!shell::checkCode(m_dm.connection(), shell::Code::Supervisor, *typed)) return false;
     auto& h = header();
     if (h.isEmpty()) return false;
+    if (hasReturns(h.value("id"))) {
+        m_ui.warn(kInvoiceHasReturns);
+        return false;
+    }
     const std::string question = std::string(kDeleteInvoiceQuestion) + h.text("id") + " " + "  " +
                                  kCustomerLabel + h.text("NameSt");
     if (m_ui.confirm(question, Buttons::YesNo) != Answer::Yes) return false;
@@ -770,6 +789,10 @@ bool Sales::deleteLine() {
     auto& l = lines();
     if (!l.active() || l.isEmpty()) return false;
     if (refuseIfPosted()) return false;
+    if (hasReturns(l.value("id_m"))) {
+        m_ui.inform(kLineHasReturns);
+        return false;
+    }
     const std::string question = l.text("Lookup_item") + " " + kDeleteLineQuestion;
     if (m_ui.confirm(question, Buttons::YesNo) != Answer::Yes) return false;
     // The total follows at once: a stale total would be a wrong invoice.

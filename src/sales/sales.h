@@ -32,6 +32,12 @@ inline constexpr const char* kNoBoxPrice =
 inline constexpr const char* kNotCustomer =
     "عفواً البيع الآجل لحساب زبون فقط / a sale on account is charged to a customer's account only";
 
+inline constexpr const char* kInvoiceHasReturns =
+    "عفواً على الفاتورة مردودات مبيعات: احذف المردودات اولاً / the invoice has sales returns: delete them first";
+inline constexpr const char* kLineHasReturns =
+    "عفواً على الفاتورة مردودات مبيعات: لا يعدل ولا يحذف صنف منها / the invoice has sales returns: its lines "
+    "can no longer be changed or deleted";
+
 // The customer list's own query; the list screen may have added it to the module already.
 inline constexpr const char* kCustomerListQuery = "ABSQuery_List_Cust";
 
@@ -135,6 +141,8 @@ private:
     bool refuseWithoutInvoice();
     bool refuseQuantity(double qty);
     bool storedPosted(const data::Value& id);
+    // Sales returns were made from the invoice: what they take back rests on its lines.
+    bool hasReturns(const data::Value& invoiceId);
     // The chosen account is a customer (an account of the customers' type).
     bool isCustomer(const data::Value& account);
     // Price, unit, name and pieces per box of the line from its item, as the grid's edit

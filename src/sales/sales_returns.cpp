@@ -67,11 +67,24 @@ const char* const kSoldSql =
     "SELECT count(*), total(CASE WHEN L.ID_uNIT = I.UNIT_BOX AND COALESCE(L.CAP, I.CAP) > 0"
     " AND I.UNIT_BOX IS NOT I.UNIT_ONE THEN L.Qty * COALESCE(L.CAP, I.CAP) ELSE L.Qty END)"
     " FROM d_z L JOIN ITEMS I ON I.ID = L.id_item WHERE L.id_m = :inv AND +L.id_item = :item";
+const char* const kDearestPieceSql =
+    "SELECT max(CASE WHEN L.ID_uNIT = I.UNIT_BOX AND COALESCE(L.CAP, I.CAP) > 0"
+    " AND I.UNIT_BOX IS NOT I.UNIT_ONE THEN L.Price / COALESCE(L.CAP, I.CAP) ELSE L.Price END)"
+    " FROM d_z L JOIN ITEMS I ON I.ID = L.id_item WHERE L.id_m = :inv AND +L.id_item = :item";
 const char* const kReturnedSql =
     "SELECT total(CASE WHEN L.ID_uNIT = I.UNIT_BOX AND COALESCE(L.CAP, I.CAP) > 0"
     " AND I.UNIT_BOX IS NOT I.UNIT_ONE THEN L.Qty * COALESCE(L.CAP, I.CAP) ELSE L.Qty END)"
     " FROM Looksys2 H CROSS JOIN d_z2 L ON L.id_m = H.id CROSS JOIN ITEMS I ON I.ID = L.id_item"
     " WHERE H.no_doc = :inv AND +L.id_item = :item AND L.id IS NOT :id";
+
+// What the invoice charged for one piece or box of the item (its first line of that unit);
+// empty when it sold none that way.
+Value chargedPrice(data::Connection& c, std::int64_t invoice, const Value& item, const Value& unit) {
+    return data::queryScalar(c,
+                             "SELECT Price FROM d_z WHERE id_m = :inv AND +id_item = :item AND ID_uNIT IS :unit"
+                             " ORDER BY id LIMIT 1",
+                             {{"inv", Value(static_cast<long long>(invoice))}, {"item", item}, {"unit", unit}});
+}
 
 } // namespace
 
@@ -117,6 +130,17 @@ void SalesReturns::installRules() {
         if (wasPosted) {
             m_ui.inform(kReturnPosted);
             throw data::AbortOperation();
+        }
+        // What the return refunds is its invoice's: its account, payment method and date stay.
+        if (d.state() == DatasetState::Edit) {
+            auto st = m_dm.connection().prepare(
+                "SELECT StNo, idDisplay, dateTran FROM Looksys2 WHERE id = :id AND no_doc IS NOT NULL");
+            st->bind("id", d.value("id"));
+            if (st->step() && (!(st->column(0) == d.value("StNo")) || !(st->column(1) == d.value("idDisplay")) ||
+                               !(st->column(2) == d.value("dateTran")))) {
+                m_ui.inform(kReturnKeepsInvoice);
+                throw data::AbortOperation();
+            }
         }
         if (!m_posting && d.flag("ok")) {
             m_ui.inform(kPostThroughButton);
@@ -278,6 +302,12 @@ void SalesReturns::checkLine(Dataset& l) {
         const double cap = (l.isNull("CAP") ? item.cap : l.value("CAP")).toDouble();
         const double pieces = box && cap > 0 ? qty * cap : qty;
         if (returned + pieces > soldPieces + 1e-9) refuse(kReturnBeyondSold);
+        // Never refunded above what was paid: a piece comes back at most at the dearest price
+        // the invoice charged for one (a box counting its pieces).
+        const Value dearest = data::queryScalar(
+            c, kDearestPieceSql, {{"inv", invoice}, {"item", l.value("id_item")}});
+        const double perPiece = box && cap > 0 ? price / cap : price;
+        if (!dearest.isNull() && perPiece > dearest.toDouble() + 1e-6) refuse(kReturnAboveCharged);
     }
     l.setValue("Amount", Value(amount));
 }
@@ -439,6 +469,20 @@ bool SalesReturns::chooseItemLine() {
                                                       : row.priceBox);
             l.setValue("ID_uNIT", row.unitBox);
             l.setValue("CAP", row.cap);
+        }
+        // Back at the price the customer paid: the invoice's own price where it sold the item in
+        // this unit, else never above the dearest piece it charged (a box counting its pieces).
+        if (invoice) {
+            const Value charged = chargedPrice(c, *invoice, item.value("ID"), l.value("ID_uNIT"));
+            const Value dearest =
+                data::queryScalar(c, kDearestPieceSql,
+                                  {{"inv", integer(*invoice)}, {"item", item.value("ID")}});
+            if (!charged.isNull()) {
+                l.setValue("Price", charged);
+            } else if (!dearest.isNull()) {
+                const double paid = dearest.toDouble() * (unit == 1 ? row.cap.toDouble() : 1.0);
+                if (l.isNull("Price") || l.amount("Price") > paid) l.setValue("Price", Value(paid));
+            }
         }
         l.post();
     } catch (const data::AbortOperation&) {

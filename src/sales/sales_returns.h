@@ -27,6 +27,12 @@ inline constexpr const char* kItemNotSold =
 inline constexpr const char* kReturnBeyondSold =
     "عفواً الكمية المرتجعة اكثر من الكمية المباعة ناقص ما سبق ارجاعه / the quantity returned is "
     "more than the invoice sold less what was already returned";
+inline constexpr const char* kReturnAboveCharged =
+    "عفواً سعر المردود اعلى مما دفعه الزبون في الفاتورة / the return's price is above what the "
+    "invoice charged for the item";
+inline constexpr const char* kReturnKeepsInvoice =
+    "عفواً المردودات تبقى على حساب فاتورتها وطريقة دفعها وتاريخها / a return keeps its invoice's "
+    "account, payment method and date";
 inline constexpr const char* kDeleteReturnQuestion = "هل تريد حذف فاتورة المردودات ؟";
 inline constexpr const char* kDeleteReturnThroughButton =
     "عفواً حذف المردودات يتم بزر الحذف ورمز المشرف فقط / a return is deleted only by its delete "

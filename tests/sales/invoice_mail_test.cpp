@@ -287,11 +287,12 @@ TEST_F(InvoiceMailTest, RecipientsThatAreNotOnePlainAddressAreRefused) {
     test::SmtpTestServer server;
     invoice("Ali");
     const auto settings = smtp(server.port());
-    for (const std::string to :
-         {"ali@example.com\r\nBcc: evil@example.com", "ali@example.com,evil@example.com",
+    for (const std::string& to : std::vector<std::string>{
+             "ali@example.com\r\nBcc: evil@example.com", "ali@example.com,evil@example.com",
           "ali@example.com;evil@example.com", "ali @example.com", "ali.example.com", "ali@@example.com",
           "ali@example@com", "@example.com", "ali@", "-ali@example.com", "<ali@example.com>",
-          "Ali <ali@example.com>", "علي@example.com"}) {
+          "Ali <ali@example.com>", "علي@example.com", std::string(65, 'a') + "@example.com",
+          "ali@" + std::string(250, 'b') + ".ly"}) {
         SCOPED_TRACE(to);
         EXPECT_FALSE(sales::addressProblem(to).empty());
         EXPECT_THROW(sales::invoiceMail(*s, settings, to), sales::MailError);
@@ -299,7 +300,8 @@ TEST_F(InvoiceMailTest, RecipientsThatAreNotOnePlainAddressAreRefused) {
         EXPECT_THROW(sales::sendInvoiceMail(settings, direct, pdf), sales::MailError);
     }
     EXPECT_TRUE(server.messages().empty());
-    for (const std::string to : {"ali@example.com", "a.b+tag@mail.example-shop.ly", "x@localhost"})
+    for (const std::string to : {std::string("ali@example.com"), std::string("a.b+tag@mail.example-shop.ly"),
+                                 std::string("x@localhost"), std::string(64, 'a') + "@example.com"})
         EXPECT_EQ(sales::addressProblem(to), "") << to;
 }
 

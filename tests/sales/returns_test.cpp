@@ -120,16 +120,18 @@ TEST_F(ReturnsFixture, AReturnByTheItemSearchKeepsItsInvoiceItsNoteAndItsBooks) 
     EXPECT_DOUBLE_EQ(*stock::MovementReader(c()).read(box)->salesReturns, 12);
 }
 
-TEST_F(ReturnsFixture, ASearchedPieceLineTakesThePiecePriceOfTheInvoiceType) {
+TEST_F(ReturnsFixture, ASearchedPieceLineTakesThePiecePriceOfTheInvoiceTypeNeverAboveWhatWasPaid) {
     struct Case {
         int type;
         double price;
     };
-    for (const Case k : {Case{1, 10}, Case{2, 8}}) {
+    // Notebooks were sold by the box (100 for 12): a piece of one comes back at the invoice type's
+    // piece price (10 retail, 8 wholesale), but never above the 100 / 12 it was paid.
+    for (const Case k : {Case{1, 100.0 / 12}, Case{2, 8}}) {
         SCOPED_TRACE(k.type);
         penAndBoxInvoice();
         if (k.type != 1) s->setInvoiceType(k.type);
-        searchAnswers(pen, "1");
+        searchAnswers(box, "1");
         ASSERT_TRUE(r->addForShownInvoice());
         EXPECT_DOUBLE_EQ(rl().amount("Price"), k.price);
         EXPECT_DOUBLE_EQ(returnTot(rh().integer("id")), k.price);
@@ -400,4 +402,87 @@ TEST_F(ReturnsFixture, ALineAndTheTotalItRewritesLandTogether) {
     EXPECT_DOUBLE_EQ(returnTot(id), 10);
     EXPECT_EQ(rl().state(), data::DatasetState::Browse);
     EXPECT_EQ(rl().recordCount(), 1);
+}
+
+// A return gives back at most what the customer paid, keeps its invoice's account, and the
+// invoice keeps what returns rest on.
+TEST_F(ReturnsFixture, AReturnRefundsNoMoreThanWasPaidAndItsInvoiceKeepsWhatItRestsOn) {
+    // 12 pens sold at 9.5 each (the price typed down from 10).
+    const auto invoice = newInvoice(1);
+    ASSERT_TRUE(s->scan("101", 12, true));
+    lines().edit();
+    lines().setValue("Price", Value(9.5));
+    ASSERT_TRUE(s->postLine());
+    ui.onModal("F_QUERY_FIND_ITEM", [] { return Answer::Cancel; });
+    ASSERT_TRUE(r->addForShownInvoice());
+    const auto id = rh().integer("id");
+
+    // Through the search: at the price paid, not the catalogue's; a box, which the invoice did
+    // not sell, at the catalogue's box price (below 12 x 9.5).
+    searchAnswers(pen, "2");
+    ASSERT_TRUE(r->addItem());
+    EXPECT_DOUBLE_EQ(rl().amount("Price"), 9.5);
+    returnUnit = 1;
+    lines().first();
+    searchAnswers(pen, "0.5");
+    ASSERT_TRUE(r->addItem());
+    EXPECT_DOUBLE_EQ(rl().amount("Price"), 100);
+    EXPECT_DOUBLE_EQ(returnTot(id), 19 + 50);
+
+    // A price typed above what was paid is refused; below it (a worn item) is taken.
+    rl().edit();
+    rl().setValue("Price", Value(200.0));
+    EXPECT_THROW(r->postLine(), data::AbortOperation);
+    EXPECT_EQ(ui.texts("warn").back(), sales::kReturnAboveCharged);
+    rl().cancel();
+    rl().first();
+    for (const double price : {9.6, 9.0}) {
+        SCOPED_TRACE(price);
+        rl().edit();
+        rl().setValue("Price", Value(price));
+        if (price > 9.5) {
+            EXPECT_THROW(r->postLine(), data::AbortOperation);
+            rl().cancel();
+        } else {
+            EXPECT_TRUE(r->postLine());
+        }
+    }
+    EXPECT_DOUBLE_EQ(returnTot(id), 18 + 50);
+
+    // The return's account, payment method and date are its invoice's.
+    for (const char* field : {"StNo", "idDisplay", "dateTran"}) {
+        SCOPED_TRACE(field);
+        rh().edit();
+        rh().setValue(field, std::string(field) == "dateTran" ? Value("1999-01-01") : Value(99LL));
+        EXPECT_THROW(rh().post(), data::AbortOperation);
+        EXPECT_EQ(ui.texts("inform").back(), sales::kReturnKeepsInvoice);
+        rh().cancel();
+    }
+    rh().edit();
+    rh().setValue("notes", Value("بضاعة تالفة"));
+    rh().post();
+    EXPECT_EQ(stored("SELECT notes FROM Looksys2 WHERE id = :id", id).toString(), "بضاعة تالفة");
+
+    // The invoice: its lines stay as returns found them, new ones may come; it is not deleted
+    // while it has returns.
+    ASSERT_TRUE(header().locate("id", Value(static_cast<long long>(invoice))));
+    lines().first();
+    EXPECT_THROW(lines().edit(), data::AbortOperation);
+    EXPECT_EQ(ui.texts("inform").back(), sales::kLineHasReturns);
+    EXPECT_FALSE(s->deleteLine());
+    EXPECT_TRUE(s->scan("303", 1, true));
+    ui.answerText(supervisorCode());
+    EXPECT_FALSE(s->deleteInvoice());
+    EXPECT_EQ(ui.texts("warn").back(), sales::kInvoiceHasReturns);
+    EXPECT_EQ(stored("SELECT count(*) FROM Looksys WHERE id = :id", invoice).toInt(), 1);
+
+    // Once its returns are gone, it may go.
+    ASSERT_TRUE(rh().locate("id", Value(static_cast<long long>(id))));
+    ui.answerText(supervisorCode());
+    ui.answer(Answer::Yes);
+    ASSERT_TRUE(r->deleteReturn());
+    ASSERT_TRUE(header().locate("id", Value(static_cast<long long>(invoice))));
+    ui.answerText(supervisorCode());
+    ui.answer(Answer::Yes);
+    EXPECT_TRUE(s->deleteInvoice());
 }

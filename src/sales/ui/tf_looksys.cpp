@@ -320,7 +320,10 @@ QWidget* TF_LOOKSYS::buildReturnsPanel() {
         m_returnsGrid->setColumns(cols);
     }
     // Posting has its button and its question; deleting its button and the supervisor code.
-    m_returnsGrid->setColumnReadOnly(QStringLiteral("ok"), true);
+    // What a return refunds is its invoice's (account, payment method, date): only its note is
+    // typed.
+    for (const char* f : {"id", "ID_Master", "idDisplay", "dateTran", "TimeTran", "NameSt", "ok", "user_id", "StNo"})
+        m_returnsGrid->setColumnReadOnly(QString::fromLatin1(f), true);
     m_returnsGrid->setDeleteAllowed(false);
     m_returnPages->addTab(m_returnsGrid, q("قائمة مردودات المبيعات"));
 
