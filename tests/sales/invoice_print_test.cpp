@@ -21,18 +21,6 @@ using data::Value;
 
 namespace {
 
-void ensureGui() {
-    if (QCoreApplication::instance()) return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "sales_print_tests";
-    static char* argv[] = {name, nullptr};
-    // Kept to the end of the run: fonts and pictures need it as long as anything prints.
-    static auto* app = new QGuiApplication(argc, argv);
-    (void)app;
-    reports::installFontSubstitutions();
-}
-
 std::string outDir() {
     const std::string dir = ZUMRAQA_PRINT_OUT;
     std::filesystem::create_directories(dir);
@@ -70,7 +58,6 @@ protected:
     std::vector<std::string> refreshed;
 
     void SetUp() override {
-        ensureGui();
         s = std::make_unique<sales::Sales>(*dm, ui, [] { return std::int64_t{1}; },
                                            sales::Clock{[this] { return today; },
                                                         [] { return std::string("10:11:12"); }});
@@ -282,7 +269,6 @@ TEST_F(InvoicePrintTest, TheCarServiceInvoicePrintsTheCarTheReadingsAndTheAmount
 }
 
 TEST(InvoicePrintCli, SalePrintAndQr) {
-    ensureGui();
     test::TestDatabase db;
     test::TempDir dir;
     const std::string keyFile = dir.file("key");

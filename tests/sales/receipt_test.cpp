@@ -24,17 +24,6 @@ using zumraqa::data::Value;
 
 namespace {
 
-// Other suites of this program may have made the application already.
-void ensureGuiApplication() {
-    if (QCoreApplication::instance()) return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "sales_print_tests";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-    reports::installFontSubstitutions();
-}
-
 QString run(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
@@ -102,7 +91,6 @@ protected:
     std::unique_ptr<sales::Sales> s;
 
     void SetUp() override {
-        ensureGuiApplication();
         auto c = db.connect();
         test::exec(*c, "UPDATE infoCompany SET CompanyName = :n, Telephone = :t",
                    {{"n", Value(kCompany)}, {"t", Value(kTelephone)}});
@@ -316,9 +304,12 @@ TEST_F(Receipt, TheCommandLineWritesTheReceiptOrRefusesAPrinterItCannotUse) {
     auto cli = [&](std::vector<std::string> args) {
         std::vector<std::string> all = {"--database", db.path(), "--key-file", keyFile, "--user", test::kAdmin};
         all.insert(all.end(), args.begin(), args.end());
+        // This compiler's leak checker can crash reading the thread-local storage of a library
+        // loaded at run time (it misreads glibc's mark for storage not yet allocated), and does on
+        // these runs: they skip the leak check, which the other suites' runs of the command keep.
         return test::runProgram(ZUMRAQA_CLI, all,
                                 {std::string("ZUMRAQA_PASSWORD=") + test::kAdminPassword,
-                                 "ZUMRAQA_SETTINGS=" + settings});
+                                 "ZUMRAQA_SETTINGS=" + settings, "LSAN_OPTIONS=detect_leaks=0"});
     };
     const std::string pdf = dir.file("cli.pdf");
     auto r = cli({"--json", "sale", "receipt", std::to_string(id), "--pdf", pdf});

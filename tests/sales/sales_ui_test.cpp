@@ -706,8 +706,9 @@ TEST_F(SalesScreen, TheReturnsPanelShowsHidesAndReadsAsWritten) {
                                          "Price  السعر ", "Amount  القيمة ", ""}));
     // No control shows its internal name.
     for (auto* b : screen->findChildren<QAbstractButton*>()) {
-        if (b->isVisible() && !b->objectName().isEmpty())
+        if (b->isVisible() && !b->objectName().isEmpty()) {
             EXPECT_NE(b->text(), b->objectName()) << b->objectName().toStdString();
+        }
     }
 
     // The keyboard alone reaches the panel's buttons and closes it.

@@ -272,23 +272,16 @@ QWidget* TF_LOOKSYS::buildReturnsPanel() {
     strip->setObjectName(QStringLiteral("Panel8"));
     auto* sl = new QGridLayout(strip);
     sl->setContentsMargins(0, 0, 0, 0);
-    auto returnsOp = [this](bool (SalesReturns::*op)()) {
-        return [this, op] {
-            run([this, op] {
-                if (m_parts.returns) (m_parts.returns->*op)();
-            });
-            showReturnState();
-        };
-    };
+
     auto* add = button(QStringLiteral("B_INSERT_rETUREN_ITEM"), q("اضافة مردودات مبيعات"), strip);
-    connect(add, &QPushButton::clicked, this, [this, returnsOp] {
-        returnsOp(&SalesReturns::addForShownInvoice)();
+    connect(add, &QPushButton::clicked, this, [this] {
+        returnsOperation([](SalesReturns& r) { r.addForShownInvoice(); });
         m_returnPages->setCurrentIndex(1);
     });
     auto* post = button(QStringLiteral("B_Post_Return"), q("ترحيل المردودات Post"), strip);
-    connect(post, &QPushButton::clicked, this, returnsOp(&SalesReturns::post));
+    connect(post, &QPushButton::clicked, this, [this] { returnsOperation([](SalesReturns& r) { r.post(); }); });
     auto* del = button(QStringLiteral("B_Delete_Return"), q("حذف المردودات Delete"), strip);
-    connect(del, &QPushButton::clicked, this, returnsOp(&SalesReturns::deleteReturn));
+    connect(del, &QPushButton::clicked, this, [this] { returnsOperation([](SalesReturns& r) { r.deleteReturn(); }); });
     auto* qr = new QToolButton(strip);
     qr->setObjectName(QStringLiteral("btn1"));
     qr->setText(QStringLiteral("QR"));
@@ -362,6 +355,11 @@ void TF_LOOKSYS::showReturns(bool on) {
 void TF_LOOKSYS::copyLineToReturn() {
     if (!m_parts.returns) return;
     run([this] { m_parts.returns->copySalesLine(); });
+    showReturnState();
+}
+
+void TF_LOOKSYS::returnsOperation(const std::function<void(SalesReturns&)>& op) {
+    if (SalesReturns* returns = m_parts.returns) run([returns, &op] { op(*returns); });
     showReturnState();
 }
 

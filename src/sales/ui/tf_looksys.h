@@ -94,6 +94,8 @@ private:
     void showReturns(bool on);
     void copyLineToReturn();
     void showReturnState();
+    // A returns operation of the panel's buttons, then the panel shown as it leaves the return.
+    void returnsOperation(const std::function<void(SalesReturns&)>& op);
     void print();
     void preview(const QString& templateName, const char* name,
                  const std::function<reports::ReportData()>& data);
