@@ -9,6 +9,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "common/text.h"
 #include "data/errors.h"
 #include "shell/database_setup.h"
 
@@ -222,6 +223,51 @@ void Context::printObject(const std::vector<std::pair<std::string, Value>>& fiel
     std::size_t w = 0;
     for (auto& [k, v] : fields) w = std::max(w, displayWidth(k));
     for (auto& [k, v] : fields) *out << k << std::string(w - displayWidth(k) + 2, ' ') << v.toString() << "\n";
+}
+
+void Context::printDocument(const std::vector<std::string>& headColumns,
+                            const std::vector<std::vector<Value>>& head,
+                            const std::vector<std::string>& lineColumns,
+                            const std::vector<std::vector<Value>>& lines) {
+    if (head.empty()) return;
+    if (json) {
+        nlohmann::json o = nlohmann::json::object();
+        for (std::size_t i = 0; i < headColumns.size(); ++i) o[headColumns[i]] = toJson(head[0][i]);
+        nlohmann::json arr = nlohmann::json::array();
+        for (const auto& r : lines) {
+            nlohmann::json l = nlohmann::json::object();
+            for (std::size_t i = 0; i < lineColumns.size(); ++i) l[lineColumns[i]] = toJson(r[i]);
+            arr.push_back(l);
+        }
+        o["lines"] = arr;
+        *out << o.dump(2) << "\n";
+        return;
+    }
+    std::vector<std::pair<std::string, Value>> fields;
+    for (std::size_t i = 0; i < headColumns.size(); ++i) fields.emplace_back(headColumns[i], head[0][i]);
+    printObject(fields);
+    *out << "\n";
+    printRows(lineColumns, lines);
+}
+
+void answerItemSearch(Context& ctx, std::int64_t itemId, bool& missing) {
+    auto& found = *ctx.dm().ABSQuery_FIND_ITEM_byname;
+    ctx.ui->modals["F_QUERY_FIND_ITEM"] = [&found, &missing, itemId] {
+        found.close();
+        found.setParam("S121", Value("%"));
+        found.setParam("v121", Value("%"));
+        found.open();
+        missing = !found.locate("ID", Value(static_cast<long long>(itemId)));
+        return missing ? shell::Answer::Cancel : shell::Answer::Ok;
+    };
+}
+
+std::int64_t documentNumber(const std::string& text, const char* what) {
+    const std::string t = common::asciiDigits(text);
+    char* end = nullptr;
+    const long long v = std::strtoll(t.c_str(), &end, 10);
+    if (t.empty() || *end != '\0') throw UsageError(std::string(what) + " must be a whole number: " + text);
+    return v;
 }
 
 namespace {

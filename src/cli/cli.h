@@ -77,6 +77,33 @@ private:
     int m_lastPercent = -1;
 };
 
+// The interaction of a document's operations (invoices, returns): their plain messages are
+// refusals here, so they go to standard error with the warnings.
+class DocumentInteraction : public shell::Interaction {
+public:
+    explicit DocumentInteraction(CommandLineInteraction& base) : m_base(base) {}
+    void inform(const std::string& text) override { m_base.warn(text); }
+    void warn(const std::string& text) override { m_base.warn(text); }
+    void error(const std::string& text) override { m_base.error(text); }
+    shell::Answer confirm(const std::string& text, shell::Buttons b) override { return m_base.confirm(text, b); }
+    shell::Answer showModal(const std::string& screen) override { return m_base.showModal(screen); }
+    std::optional<std::string> askText(const std::string& prompt, bool secret) override {
+        return m_base.askText(prompt, secret);
+    }
+
+private:
+    CommandLineInteraction& m_base;
+};
+
+// A document or line number typed on the command line (Arabic-Indic digits too); a usage
+// error naming `what` when it is not a whole number.
+std::int64_t documentNumber(const std::string& text, const char* what);
+
+struct Context;
+// The item search, when a document operation shows it, stands on item `itemId` and answers OK,
+// or answers Cancel with `missing` set when there is no such item.
+void answerItemSearch(Context& ctx, std::int64_t itemId, bool& missing);
+
 struct Context {
     shell::Settings settings;
     Args args;
@@ -97,6 +124,11 @@ struct Context {
     // Prints rows as a JSON array of objects or as a readable table.
     void printRows(const std::vector<std::string>& columns, const std::vector<std::vector<data::Value>>& rows);
     void printObject(const std::vector<std::pair<std::string, data::Value>>& fields);
+    // A document: its header's fields, then its lines (in JSON one object, the lines under
+    // "lines"); nothing when the header has no row.
+    void printDocument(const std::vector<std::string>& headColumns, const std::vector<std::vector<data::Value>>& head,
+                       const std::vector<std::string>& lineColumns,
+                       const std::vector<std::vector<data::Value>>& lines);
 
 private:
     std::unique_ptr<data::DataModule> m_dm;

@@ -6,23 +6,11 @@
 #include "common/text.h"
 #include "sales/sales.h"
 
-#include <cstdlib>
-#include <nlohmann/json.hpp>
-
 namespace zumraqa::cli {
 namespace {
 
 using data::Value;
 using shell::Answer;
-
-std::int64_t number(const std::string& text, const char* what) {
-    const std::string t = common::asciiDigits(text);
-    char* end = nullptr;
-    const long long v = std::strtoll(t.c_str(), &end, 10);
-    if (t.empty() || *end != '\0')
-        throw UsageError(std::string(what) + " must be a whole number: " + text);
-    return v;
-}
 
 // Puts the invoice screen on invoice `id`, as choosing it in the invoice list would.
 void goToInvoice(Context& ctx, sales::Sales& s, std::int64_t id) {
@@ -33,60 +21,12 @@ void goToInvoice(Context& ctx, sales::Sales& s, std::int64_t id) {
     }
 }
 
-nlohmann::json toJson(const Value& v) {
-    if (v.isNull()) return nullptr;
-    if (v.isInt()) return v.toInt();
-    if (v.isReal()) return v.toDouble();
-    return v.toString();
-}
-
 void printInvoice(Context& ctx, std::int64_t id) {
     auto& c = ctx.dm().connection();
     const auto head = sales::invoiceHeader(c, id);
     const auto lines = sales::invoiceLines(c, id);
-    if (head.rows.empty()) return;
-    if (ctx.json) {
-        // One object: the header's fields, its lines as an array under "lines".
-        nlohmann::json o = nlohmann::json::object();
-        for (std::size_t i = 0; i < head.columns.size(); ++i)
-            o[head.columns[i]] = toJson(head.rows[0][i]);
-        nlohmann::json arr = nlohmann::json::array();
-        for (auto& r : lines.rows) {
-            nlohmann::json l = nlohmann::json::object();
-            for (std::size_t i = 0; i < lines.columns.size(); ++i)
-                l[lines.columns[i]] = toJson(r[i]);
-            arr.push_back(l);
-        }
-        o["lines"] = arr;
-        *ctx.out << o.dump(2) << "\n";
-        return;
-    }
-    std::vector<std::pair<std::string, Value>> fields;
-    for (std::size_t i = 0; i < head.columns.size(); ++i)
-        fields.emplace_back(head.columns[i], head.rows[0][i]);
-    ctx.printObject(fields);
-    *ctx.out << "\n";
-    ctx.printRows(lines.columns, lines.rows);
+    ctx.printDocument(head.columns, head.rows, lines.columns, lines.rows);
 }
-
-// The sales operations' plain messages are refusals here: they go to standard error.
-class SaleInteraction : public shell::Interaction {
-public:
-    explicit SaleInteraction(CommandLineInteraction& base) : m_base(base) {}
-    void inform(const std::string& text) override { m_base.warn(text); }
-    void warn(const std::string& text) override { m_base.warn(text); }
-    void error(const std::string& text) override { m_base.error(text); }
-    Answer confirm(const std::string& text, shell::Buttons b) override {
-        return m_base.confirm(text, b);
-    }
-    Answer showModal(const std::string& screen) override { return m_base.showModal(screen); }
-    std::optional<std::string> askText(const std::string& prompt, bool secret) override {
-        return m_base.askText(prompt, secret);
-    }
-
-private:
-    CommandLineInteraction& m_base;
-};
 
 int finish(Context& ctx, sales::Sales& s, bool done) {
     if (!done) throw Refused("refused");
@@ -100,7 +40,7 @@ int runSale(Context& ctx) {
     ctx.requireRight("B_Sales");
     auto& dm = ctx.dm();
     const std::int64_t userId = ctx.session().userId();
-    SaleInteraction ui(*ctx.ui);
+    DocumentInteraction ui(*ctx.ui);
     sales::Sales s(dm, ui, [userId] { return userId; });
     // The command line shows no item search after creating an invoice: lines come by scan or add.
     ctx.ui->modals["F_QUERY_FIND_ITEM"] = [] { return Answer::Cancel; };
@@ -119,8 +59,8 @@ int runSale(Context& ctx) {
     if (sub == "new") {
         const auto pay = ctx.args.option("pay");
         if (!pay) throw UsageError("sale new needs --pay ID (the payment method)");
-        const std::int64_t payId = number(*pay, "--pay");
-        const std::int64_t type = number(ctx.args.option("type", "1"), "--type");
+        const std::int64_t payId = documentNumber(*pay, "--pay");
+        const std::int64_t type = documentNumber(ctx.args.option("type", "1"), "--type");
         if (type != 1 && type != 2) throw UsageError("--type is 1 (retail) or 2 (wholesale)");
         const auto customer = ctx.args.option("customer");
         if (payId == 4 && !customer)
@@ -133,7 +73,7 @@ int runSale(Context& ctx) {
         }
         std::int64_t customerNo = 0;
         if (customer) {
-            customerNo = number(*customer, "--customer");
+            customerNo = documentNumber(*customer, "--customer");
             const auto type = data::queryScalar(dm.connection(),
                                                 "SELECT type_class FROM STUDENT WHERE no_st = :n",
                                                 {{"n", Value(static_cast<long long>(customerNo))}});
@@ -168,7 +108,7 @@ int runSale(Context& ctx) {
         return finish(ctx, s, true);
     }
 
-    const std::int64_t id = number(ctx.args.at(1, "the invoice number"), "the invoice number");
+    const std::int64_t id = documentNumber(ctx.args.at(1, "the invoice number"), "the invoice number");
     goToInvoice(ctx, s, id);
     if (sub == "show") {
         printInvoice(ctx, id);
@@ -191,19 +131,11 @@ int runSale(Context& ctx) {
         if (!item || !qty) throw UsageError("sale add needs --item ITEM_ID and --qty Q");
         const std::string unit = ctx.args.option("unit", "piece");
         if (unit != "piece" && unit != "box") throw UsageError("--unit is piece or box");
-        const std::int64_t itemId = number(*item, "--item");
-        auto& found = *dm.ABSQuery_FIND_ITEM_byname;
+        const std::int64_t itemId = documentNumber(*item, "--item");
         // Only the item search not finding the item is this verb's own refusal; every other
         // refusal (a posted invoice, a bad quantity, a box) was already said by the invoice.
         bool missing = false;
-        ctx.ui->modals["F_QUERY_FIND_ITEM"] = [&found, &missing, itemId] {
-            found.close();
-            found.setParam("S121", Value("%"));
-            found.setParam("v121", Value("%"));
-            found.open();
-            missing = !found.locate("ID", Value(static_cast<long long>(itemId)));
-            return missing ? Answer::Cancel : Answer::Ok;
-        };
+        answerItemSearch(ctx, itemId, missing);
         s.setUnitChoice([unit] { return unit == "box" ? 1 : 0; });
         ctx.ui->code = *qty; // the quantity dialog's answer
         if (!s.addNewItem()) {
@@ -213,7 +145,7 @@ int runSale(Context& ctx) {
         return finish(ctx, s, true);
     }
     if (sub == "delete-line") {
-        const std::int64_t line = number(ctx.args.at(2, "the line number"), "the line number");
+        const std::int64_t line = documentNumber(ctx.args.at(2, "the line number"), "the line number");
         if (!s.lines().locate("id", Value(static_cast<long long>(line)))) {
             ctx.ui->warn("السطر غير موجود في الفاتورة / no such line in the invoice: " +
                          std::to_string(line));

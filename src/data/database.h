@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,6 +96,11 @@ private:
     Connection& m_conn;
     bool m_done = false;
 };
+
+// Runs `work` as one unit of work: committed when it returns; when it throws, rolled back, then
+// `afterRollback` (what shows the stored rows must read them again), then the error goes on.
+void inUnitOfWork(Connection& c, const std::function<void()>& work,
+                  const std::function<void()>& afterRollback);
 
 // Convenience: runs a query and returns the first column of the first row (empty if none).
 Value queryScalar(Connection& c, std::string_view sql,

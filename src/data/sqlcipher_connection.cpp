@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 
 #include <fcntl.h>
@@ -163,6 +164,22 @@ Value queryScalar(Connection& c, std::string_view sql, const std::vector<std::pa
     for (auto& [n, v] : params) st->bind(n, v);
     if (!st->step()) return {};
     return st->column(0);
+}
+
+void inUnitOfWork(Connection& c, const std::function<void()>& work, const std::function<void()>& afterRollback) {
+    std::exception_ptr failure;
+    {
+        Transaction tx(c);
+        try {
+            work();
+            tx.commit();
+            return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (afterRollback) afterRollback();
+    std::rethrow_exception(failure);
 }
 
 std::unique_ptr<SqlCipherConnection> SqlCipherConnection::open(const std::string& path, const std::string& key) {

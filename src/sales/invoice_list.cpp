@@ -78,4 +78,39 @@ Rows invoiceLines(data::Connection& c, std::int64_t id) {
                {{"id", Value(static_cast<long long>(id))}});
 }
 
+namespace {
+const char* kReturnColumns =
+    "id, dateTran, TimeTran, idDisplay, StNo, NameSt, notes, no_doc, Tot, ok, user_id FROM Looksys2";
+} // namespace
+
+Rows listReturns(data::Connection& c, std::optional<std::int64_t> invoice, const std::string& from,
+                 const std::string& to) {
+    std::string sql = std::string("SELECT ") + kReturnColumns + " WHERE 1";
+    std::vector<std::pair<std::string, Value>> params;
+    if (invoice) {
+        sql += " AND no_doc = :doc";
+        params.emplace_back("doc", Value(std::to_string(*invoice)));
+    }
+    if (!from.empty()) {
+        sql += " AND dateTran >= :d1";
+        params.emplace_back("d1", Value(from));
+    }
+    if (!to.empty()) {
+        sql += " AND dateTran <= :d2";
+        params.emplace_back("d2", Value(to));
+    }
+    return run(c, sql + " ORDER BY id", params);
+}
+
+Rows returnHeader(data::Connection& c, std::int64_t id) {
+    return run(c, std::string("SELECT ") + kReturnColumns + " WHERE id = :id",
+               {{"id", Value(static_cast<long long>(id))}});
+}
+
+Rows returnLines(data::Connection& c, std::int64_t id) {
+    return run(c,
+               "SELECT id, id_item, items, Qty, ID_uNIT, CAP, Price, Amount FROM d_z2 WHERE id_m = :id ORDER BY id",
+               {{"id", Value(static_cast<long long>(id))}});
+}
+
 } // namespace zumraqa::sales

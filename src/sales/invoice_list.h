@@ -4,6 +4,7 @@
 #include "data/query_dataset.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,12 @@ Rows listInvoices(data::Connection& c, const std::string& from, const std::strin
 // One invoice's header fields, and its lines.
 Rows invoiceHeader(data::Connection& c, std::int64_t id);
 Rows invoiceLines(data::Connection& c, std::int64_t id);
+
+// Sales returns by number, of one invoice (`invoice`) and/or dated `from` to `to`.
+Rows listReturns(data::Connection& c, std::optional<std::int64_t> invoice, const std::string& from = {},
+                 const std::string& to = {});
+// One return's header fields, and its lines.
+Rows returnHeader(data::Connection& c, std::int64_t id);
+Rows returnLines(data::Connection& c, std::int64_t id);
 
 } // namespace zumraqa::sales

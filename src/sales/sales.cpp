@@ -338,19 +338,7 @@ bool Sales::refuseBoxLine(const Value& item, bool atBoxPrice) {
 }
 
 void Sales::atomically(const std::function<void()>& f) {
-    std::exception_ptr failure;
-    {
-        data::Transaction tx(m_dm.connection());
-        try {
-            f();
-            tx.commit();
-            return;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-    resync();
-    std::rethrow_exception(failure);
+    data::inUnitOfWork(m_dm.connection(), f, [this] { resync(); });
 }
 
 // After a rollback the lines and the sum may show rows that are no longer stored.

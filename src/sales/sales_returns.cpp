@@ -321,19 +321,7 @@ void SalesReturns::rewriteTotal(const Value& returnId) {
 }
 
 void SalesReturns::atomically(const std::function<void()>& f) {
-    std::exception_ptr failure;
-    {
-        data::Transaction tx(m_dm.connection());
-        try {
-            f();
-            tx.commit();
-            return;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-    resync();
-    std::rethrow_exception(failure);
+    data::inUnitOfWork(m_dm.connection(), f, [this] { resync(); });
 }
 
 void SalesReturns::resync() {
@@ -444,16 +432,14 @@ bool SalesReturns::chooseItemLine() {
         return false;
     }
     if (refuseIfPosted()) return false;
-    auto& l = lines();
-    if (editing(l)) l.post();
+    if (editing(lines())) lines().post();
     const auto invoice = invoiceOf();
     const std::int64_t type =
         invoice ? data::queryScalar(c, "SELECT id_master FROM Looksys WHERE id = :i",
                                     {{"i", integer(*invoice)}})
                       .toInt()
                 : m_sales.header().integer("id_master");
-    l.append();
-    try {
+    return appendLine([&](Dataset& l) {
         l.setValue("id_item", item.value("ID"));
         l.setValue("items", Value(common::trimmed(row.name.toString())));
         l.setValue("Qty", Value(*q.value));
@@ -475,8 +461,9 @@ bool SalesReturns::chooseItemLine() {
         if (invoice) {
             const Value charged = chargedPrice(c, *invoice, item.value("ID"), l.value("ID_uNIT"));
             const Value dearest =
-                data::queryScalar(c, kDearestPieceSql,
-                                  {{"inv", integer(*invoice)}, {"item", item.value("ID")}});
+                charged.isNull() ? data::queryScalar(c, kDearestPieceSql,
+                                                     {{"inv", integer(*invoice)}, {"item", item.value("ID")}})
+                                 : Value();
             if (!charged.isNull()) {
                 l.setValue("Price", charged);
             } else if (!dearest.isNull()) {
@@ -484,6 +471,14 @@ bool SalesReturns::chooseItemLine() {
                 if (l.isNull("Price") || l.amount("Price") > paid) l.setValue("Price", Value(paid));
             }
         }
+    });
+}
+
+bool SalesReturns::appendLine(const std::function<void(Dataset&)>& fill) {
+    auto& l = lines();
+    l.append();
+    try {
+        fill(l);
         l.post();
     } catch (const data::AbortOperation&) {
         // Refused by the line's check, which said why; the line was this operation's own.
@@ -517,10 +512,8 @@ bool SalesReturns::copyLine(std::optional<double> qty) {
         return false;
     }
     if (refuseIfPosted()) return false;
-    auto& l = lines();
-    if (editing(l)) l.post();
-    l.append();
-    try {
+    if (editing(lines())) lines().post();
+    return appendLine([&](Dataset& l) {
         l.setValue("items", Value(common::trimmed(sl.text("items"))));
         l.setValue("id_item", sl.value("id_item"));
         l.setValue("Qty", qty ? Value(*qty) : sl.value("Qty"));
@@ -529,15 +522,7 @@ bool SalesReturns::copyLine(std::optional<double> qty) {
         // The unit and its pieces per box come back as they were sold.
         l.setValue("ID_uNIT", sl.value("ID_uNIT"));
         l.setValue("CAP", sl.value("CAP"));
-        l.post();
-    } catch (const data::AbortOperation&) {
-        l.cancel();
-        return false;
-    } catch (...) {
-        l.cancel();
-        throw;
-    }
-    return true;
+    });
 }
 
 bool SalesReturns::postLine() {

@@ -107,6 +107,8 @@ private:
     bool locateReturnOfShownInvoice();
     bool chooseItemLine();
     bool copyLine(std::optional<double> qty);
+    // Appends a line, fills it and posts it; a refused line is taken back (false).
+    bool appendLine(const std::function<void(data::Dataset&)>& fill);
     void resync();
 
     data::DataModule& m_dm;

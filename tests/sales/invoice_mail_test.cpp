@@ -300,7 +300,7 @@ TEST_F(InvoiceMailTest, RecipientsThatAreNotOnePlainAddressAreRefused) {
         EXPECT_THROW(sales::sendInvoiceMail(settings, direct, pdf), sales::MailError);
     }
     EXPECT_TRUE(server.messages().empty());
-    for (const std::string to : {std::string("ali@example.com"), std::string("a.b+tag@mail.example-shop.ly"),
+    for (const std::string& to : {std::string("ali@example.com"), std::string("a.b+tag@mail.example-shop.ly"),
                                  std::string("x@localhost"), std::string(64, 'a') + "@example.com"})
         EXPECT_EQ(sales::addressProblem(to), "") << to;
 }
