@@ -1,6 +1,7 @@
 #include "account_balances.h"
 
 #include "data/data_module.h"
+#include "data/schema.h"
 
 namespace zumraqa::accounts {
 
@@ -29,15 +30,15 @@ std::vector<BalanceRow> balanceRows(data::DataModule& dm) {
     if (!q.active()) return out;
     // One statement for the whole list: going through the dataset would look up six sums
     // per account one by one. The sides are those of the dataset's calculated fields.
-    std::string sql =
-        "SELECT D2.id, D2.Diploma, S1.no_st, S1.name_st, ifnull(S1.bal, 0),"
-        " (SELECT total(Tot) FROM Looksys WHERE idDisplay = 4 AND StNo = S1.no_st)"
-        " + (SELECT total(value1) FROM out_money WHERE no_st = S1.no_st)"
-        " + (SELECT total(Tot) FROM Looksys3 WHERE idDisplay = 4 AND StNo = S1.no_st),"
-        " (SELECT total(value1) FROM in_money WHERE no_st = S1.no_st)"
-        " + (SELECT total(Tot) FROM Looksys1 WHERE idDisplay = 4 AND StNo = S1.no_st)"
-        " + (SELECT total(Tot) FROM Looksys2 WHERE idDisplay = 4 AND StNo = S1.no_st)"
-        " FROM Diplomas D2 INNER JOIN STUDENT S1 ON D2.id = S1.type_class";
+    // Documents count in the books' currency (data::bookValueSql).
+    auto docs = [](const char* table) {
+        return "(SELECT total(" + data::bookValueSql(table) + ") FROM " + table +
+               " WHERE idDisplay = 4 AND StNo = S1.no_st)";
+    };
+    std::string sql = "SELECT D2.id, D2.Diploma, S1.no_st, S1.name_st, ifnull(S1.bal, 0), " + docs("Looksys") +
+                      " + (SELECT total(value1) FROM out_money WHERE no_st = S1.no_st) + " + docs("Looksys3") +
+                      ", (SELECT total(value1) FROM in_money WHERE no_st = S1.no_st) + " + docs("Looksys1") +
+                      " + " + docs("Looksys2") + " FROM Diplomas D2 INNER JOIN STUDENT S1 ON D2.id = S1.type_class";
     const bool byType = q.filtered();
     if (byType) {
         data::Dataset& t = *dm.ABSTable_Type_Account;

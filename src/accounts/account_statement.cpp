@@ -5,6 +5,7 @@
 
 #include "account_rules.h"
 #include "data/data_module.h"
+#include "data/schema.h"
 
 namespace zumraqa::accounts {
 
@@ -12,33 +13,34 @@ using data::Value;
 
 namespace {
 
-// The documents of one account, debit or credit, as the balance counts them. Every source
-// is read by (account, method, date) or (account, date), so that a busy account reads only
-// its own rows.
-const char* const kRangeSql =
-    "SELECT 0 AS src, id, dateTran, Tot FROM Looksys"
-    " WHERE StNo = :a AND idDisplay = 4 AND dateTran >= :d1 AND dateTran <= :d2"
-    " UNION ALL SELECT 1, id, dateTran, Tot FROM Looksys1"
-    " WHERE StNo = :a AND idDisplay = 4 AND dateTran >= :d1 AND dateTran <= :d2"
-    " UNION ALL SELECT 2, id, dateTran, Tot FROM Looksys2"
-    " WHERE StNo = :a AND idDisplay = 4 AND dateTran >= :d1 AND dateTran <= :d2"
-    " UNION ALL SELECT 3, id, dateTran, Tot FROM Looksys3"
-    " WHERE StNo = :a AND idDisplay = 4 AND dateTran >= :d1 AND dateTran <= :d2"
-    " UNION ALL SELECT 4, id, TranDate, value1 FROM in_money"
-    " WHERE no_st = :a AND TranDate >= :d1 AND TranDate <= :d2"
-    " UNION ALL SELECT 5, id, TranDate, value1 FROM out_money"
-    " WHERE no_st = :a AND TranDate >= :d1 AND TranDate <= :d2"
-    " ORDER BY 3, 1, 2";
+// The documents of one account, debit or credit, as the balance counts them: each in the
+// books' currency (data::bookValueSql). Every source is read by (account, method, date) or
+// (account, date), so that a busy account reads only its own rows.
+std::string rangeSql() {
+    auto doc = [](int src, const char* table) {
+        return std::string(src ? " UNION ALL " : "") + "SELECT " + std::to_string(src) + (src ? "" : " AS src") +
+               ", id, dateTran, " + data::bookValueSql(table) + " FROM " + table +
+               " WHERE StNo = :a AND idDisplay = 4 AND dateTran >= :d1 AND dateTran <= :d2";
+    };
+    return doc(0, "Looksys") + doc(1, "Looksys1") + doc(2, "Looksys2") + doc(3, "Looksys3") +
+           " UNION ALL SELECT 4, id, TranDate, value1 FROM in_money"
+           " WHERE no_st = :a AND TranDate >= :d1 AND TranDate <= :d2"
+           " UNION ALL SELECT 5, id, TranDate, value1 FROM out_money"
+           " WHERE no_st = :a AND TranDate >= :d1 AND TranDate <= :d2"
+           " ORDER BY 3, 1, 2";
+}
 
 // Before the range; a document without a date counts here, as it does in the balance.
-const char* const kBeforeSql =
-    "SELECT"
-    " (SELECT total(Tot) FROM Looksys WHERE StNo = :a AND idDisplay = 4 AND ifnull(dateTran, '') < :d1)"
-    " + (SELECT total(Tot) FROM Looksys3 WHERE StNo = :a AND idDisplay = 4 AND ifnull(dateTran, '') < :d1)"
-    " + (SELECT total(value1) FROM out_money WHERE no_st = :a AND ifnull(TranDate, '') < :d1),"
-    " (SELECT total(Tot) FROM Looksys1 WHERE StNo = :a AND idDisplay = 4 AND ifnull(dateTran, '') < :d1)"
-    " + (SELECT total(Tot) FROM Looksys2 WHERE StNo = :a AND idDisplay = 4 AND ifnull(dateTran, '') < :d1)"
-    " + (SELECT total(value1) FROM in_money WHERE no_st = :a AND ifnull(TranDate, '') < :d1)";
+std::string beforeSql() {
+    auto doc = [](const char* table) {
+        return "(SELECT total(" + data::bookValueSql(table) + ") FROM " + table +
+               " WHERE StNo = :a AND idDisplay = 4 AND ifnull(dateTran, '') < :d1)";
+    };
+    return "SELECT " + doc("Looksys") + " + " + doc("Looksys3") +
+           " + (SELECT total(value1) FROM out_money WHERE no_st = :a AND ifnull(TranDate, '') < :d1), " +
+           doc("Looksys1") + " + " + doc("Looksys2") +
+           " + (SELECT total(value1) FROM in_money WHERE no_st = :a AND ifnull(TranDate, '') < :d1)";
+}
 
 const char* const kNotes[] = {kNoteSale, kNoteSupply, kNoteSalesReturn, kNotePurchaseReturn, kNoteReceipt, kNotePayment};
 constexpr bool kDebit[] = {true, false, false, true, false, true};
@@ -68,7 +70,7 @@ void AccountStatement::run(data::Connection& c, std::int64_t account, double ope
     m_period.FromDate = from;
     m_period.ToDate = to;
 
-    auto before = c.prepare(kBeforeSql);
+    auto before = c.prepare(beforeSql());
     before->bind("a", Value(account));
     before->bind("d1", Value(from));
     if (before->step()) {
@@ -77,7 +79,7 @@ void AccountStatement::run(data::Connection& c, std::int64_t account, double ope
     }
     m_period.Balance_before = m_period.v1 - m_period.v2;
 
-    auto range = c.prepare(kRangeSql);
+    auto range = c.prepare(rangeSql());
     range->bind("a", Value(account));
     range->bind("d1", Value(from));
     range->bind("d2", Value(to));

@@ -71,7 +71,7 @@ void CommandLineInteraction::warn(const std::string& text) { m_err << text << "\
 void CommandLineInteraction::error(const std::string& text) { m_err << text << "\n"; }
 
 shell::Answer CommandLineInteraction::confirm(const std::string& text, shell::Buttons buttons) {
-    if (yes) return buttons == shell::Buttons::YesNo ? shell::Answer::Yes : shell::Answer::Ok;
+    if (yes) return buttons == shell::Buttons::OkCancel ? shell::Answer::Ok : shell::Answer::Yes;
     throw shell::UnansweredQuestion("the operation asks \"" + text + "\": answer it with --yes");
 }
 

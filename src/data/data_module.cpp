@@ -158,7 +158,8 @@ void DataModule::build() {
                    AccountSum{&sum_out_money, "sum_out_money", "out_money", true}}) {
         const std::string t = a.table;
         if (!a.voucher) {
-            const std::string head = "select L1.\"StNo\", L1.\"idDisplay\", sum (L1.\"Tot\") as sumtot\n  from \"" + t +
+            const std::string head = "select L1.\"StNo\", L1.\"idDisplay\", sum (" + bookValueSql(t, "L1") +
+                                     ") as sumtot\n  from \"" + t +
                                      "\" L1\n where (L1.\"idDisplay\" =4)";
             *a.slot = query(a.name, head + "\n group by   L1.\"StNo\", L1.\"idDisplay\"");
             (*a.slot)->setKeyedLookup({"StNo"},
@@ -330,6 +331,13 @@ void DataModule::build() {
     DS_z1 = source("DS_z1", ABSTable_d_z2);
     ABSTable_Looksys3 = table("ABSTable_Looksys3", "Looksys3");
     Ds_ABSTable_Looksys3 = source("Ds_ABSTable_Looksys3", ABSTable_Looksys3);
+    // Purchase-return lines, a detail of their headers.
+    ABSTable_d_z3 = table("ABSTable_d_z3", "d_z3", {"id_m"});
+    ABSTable_d_z3->setMasterSource(Ds_ABSTable_Looksys3, {"id"}, {"id_m"});
+    ABSTable_d_z3->addLookupField("Lookup_item", F::Text, 45, {"id_item"}, *ABSQuery_List_item, {"ID"}, "ITEM");
+    ABSTable_d_z3->addLookupField("Lookup_Unit", F::Text, 15, {"ID_uNIT"}, *ABSTable_Unit_Item, {"id"}, "unit");
+    ABSTable_d_z3->addLookupField("Lookup_id_item", F::Text, 45, {"id_item"}, *List_items, {"ID"}, "ID_ITEM");
+    Ds_ABSTable_d_z3 = source("Ds_ABSTable_d_z3", ABSTable_d_z3);
 
     // --- vouchers ---
     auto voucherFields = [&](TableDataset* v) {

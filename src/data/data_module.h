@@ -71,7 +71,7 @@ public:
         *Type_Of_Vouvher, *infoCompany, *Display_Field, *cAR, *Lab, *job, *nation, *ABSTable1, *ACC1, *ACC2, *ACC3,
         *Acc4, *TranMaster, *TranDetails, *iTEMS, *barcode, *ABSTable_Unit_Item, *ABSTable1_Looksys,
         *ABSTable2_d_z, *ABSTable_d_z_details_db, *ABSTable_Looksys1, *ABSTable_D_z1, *ABSTable_d_z1_details_db,
-        *ABSTable_Master_Day121, *ABSTable_Looksys2, *ABSTable_d_z2, *ABSTable_Looksys3, *ABSTable_in_money,
+        *ABSTable_Master_Day121, *ABSTable_Looksys2, *ABSTable_d_z2, *ABSTable_Looksys3, *ABSTable_d_z3, *ABSTable_in_money,
         *out_money, *ABSTable_salary, *Employee, *Employee_Salary;
     // Shared queries
     QueryDataset *ABSQuery_users, *List_Accounts, *ABSQuery_List_item, *List_items, *Q_Acc1_List, *Q_Acc2_List,
@@ -81,7 +81,7 @@ public:
     // Data sources
     DataSource *DS_Accounts, *Ds_ABSTable_Type_Account, *Ds_Child, *DS_ABSTable_users, *Ds_ABSQuery_users,
         *Ds_ABSQuery_find, *Ds_Looksys, *Ds_D_z, *Ds_d_z_details_db, *Ds_Looksys1, *Ds_ABSTable_D_z1,
-        *Ds_ABSTable_Master_Day, *Ds_ABSTable_Looksys2, *Ds_ABSTable_d_z2, *DS_z1, *Ds_ABSTable_Looksys3, *Ds_iTEMS,
+        *Ds_ABSTable_Master_Day, *Ds_ABSTable_Looksys2, *Ds_ABSTable_d_z2, *DS_z1, *Ds_ABSTable_Looksys3, *Ds_ABSTable_d_z3, *Ds_iTEMS,
         *Ds_barcode, *DS_Unit_Item, *DS_ABSQuery_FIND_ITEM, *Ds_ABSQuery_List_item, *Ds_ABSQuery_find_barcode,
         *DS_ABSTable_in_money, *Ds_out_money, *Ds_MainAccountSubAcc, *Ds_ABSTable_salary, *Ds_Employee,
         *Ds_Employee_Salary, *DS_job, *DS_nation, *Ds_Type_Currency, *DataSource1, *ds_ACC1, *ds_ACC2, *ds_ACC3,

@@ -133,7 +133,13 @@ std::vector<TableDef> buildTables() {
     salesReturnIndexes.push_back(X({"no_doc"}));
     t.push_back({"Looksys2", returnHeader(), salesReturnIndexes});
     t.push_back({"d_z2", returnLines(), lineIndexes()});
-    t.push_back({"Looksys3", returnHeader(), headerIndexes("ID_Master")});
+    // A purchase return keeps its supply invoice's currency and rate: its Tot is in that currency.
+    auto purchaseReturn = returnHeader();
+    purchaseReturn.push_back(I("Type_Currency"));
+    purchaseReturn.push_back(M("Rate"));
+    auto purchaseReturnIndexes = headerIndexes("ID_Master");
+    purchaseReturnIndexes.push_back(X({"no_doc"}));
+    t.push_back({"Looksys3", purchaseReturn, purchaseReturnIndexes});
     t.push_back({"d_z3", returnLines(), lineIndexes()});
     t.push_back({"Master_Day", {A("ID_Master"), D("DateTran")}, {}});
     // The last: an account's vouchers of a period and their sums read from the index alone.
@@ -336,5 +342,14 @@ void createSchema(Connection& c) {
     c.execute("PRAGMA user_version = " + std::to_string(kSchemaVersion));
     tx.commit();
 }
+
+std::string bookValueSql(std::string_view table, std::string_view alias) {
+    const std::string q = alias.empty() ? std::string() : std::string(alias) + ".";
+    if (iequals(table, "Looksys1") || iequals(table, "Looksys3"))
+        return "(" + q + "\"Tot\" * (CASE WHEN ifnull(" + q + "\"Rate\", 0) = 0 THEN 1 ELSE " + q + "\"Rate\" END))";
+    return q + "\"Tot\"";
+}
+
+double bookValue(double tot, double rate) { return rate == 0 ? tot : tot * rate; }
 
 } // namespace zumraqa::data

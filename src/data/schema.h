@@ -53,6 +53,15 @@ std::vector<std::string> missingIndexes(Connection& c);
 // how many were made. Unique indexes are never added afterwards: existing rows might break them.
 int addMissingIndexes(Connection& c, const std::function<void(int, int)>& progress = {});
 
+// What a document carries into the books, in local currency (dinars). A supply invoice
+// (`Looksys1`) or a purchase return (`Looksys3`) is kept in its own currency: it counts
+// Tot x Rate when a rate is set, and Tot when the rate is empty or 0 (local currency). Every
+// other document counts Tot. The balances, statements and cash book read documents through
+// these two, the first as an SQL expression over `table`'s row (columns qualified by `alias`
+// when given), the second for a value already read.
+std::string bookValueSql(std::string_view table, std::string_view alias = {});
+double bookValue(double tot, double rate);
+
 std::string sqlTypeName(FieldType t, int size);
 bool iequals(std::string_view a, std::string_view b);
 

@@ -547,15 +547,18 @@ void Generator::prepare() {
                                      " Type_Currency, Rate) VALUES (:id, :pay, :date, :time, :acc, "
                                      ":name, :notes, :ok, :user, :tot, :doc, 1, 1.0)");
     m_supply.lines = lines("d_z1");
-    auto returns = [&](const char* table) {
+    // A purchase return keeps its supply invoice's currency and rate (the shop's own here).
+    auto returns = [&](const char* table, bool inCurrency) {
         return m_conn.prepare(
             std::string("INSERT INTO ") + table +
-            " (id, idDisplay, dateTran, TimeTran, StNo, NameSt, notes, ok, user_id, Tot, no_doc)"
-            " VALUES (:id, :pay, :date, :time, :acc, :name, :notes, :ok, :user, :tot, :doc)");
+            " (id, idDisplay, dateTran, TimeTran, StNo, NameSt, notes, ok, user_id, Tot, no_doc" +
+            (inCurrency ? ", Type_Currency, Rate" : "") +
+            ") VALUES (:id, :pay, :date, :time, :acc, :name, :notes, :ok, :user, :tot, :doc" +
+            (inCurrency ? ", 1, 1.0" : "") + ")");
     };
-    m_salesReturns.header = returns("Looksys2");
+    m_salesReturns.header = returns("Looksys2", false);
     m_salesReturns.lines = lines("d_z2");
-    m_purchaseReturns.header = returns("Looksys3");
+    m_purchaseReturns.header = returns("Looksys3", true);
     m_purchaseReturns.lines = lines("d_z3");
     auto voucher = [&](const char* table, bool withOk) {
         return m_conn.prepare(std::string("INSERT INTO ") + table +
@@ -989,7 +992,7 @@ void Generator::supplyInvoice(Day d, int time) {
         ret.time = between(8 * 3600, 14 * 3600);
         if (ret.day == m_lastDay) ret.time = std::min(ret.time, std::max(0, m_lastDayCloses - 1));
         ret.notes = "مردودات توريد فاتورة رقم " + std::to_string(inv.id);
-        ret.noDoc = inv.noDoc;
+        ret.noDoc = std::to_string(inv.id); // the supply invoice it returns from
         // Damaged or short-dated pieces go back, not whole deliveries.
         ret.lines = linesBack(inv.lines, true);
         m_pendingPurchaseReturns.emplace(std::pair{ret.day, ret.time}, std::move(ret));

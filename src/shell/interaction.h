@@ -11,7 +11,8 @@
 namespace zumraqa::shell {
 
 enum class Answer { Ok, Cancel, Yes, No };
-enum class Buttons { YesNo, OkCancel };
+// YesNoCancel: save the changes (Yes), drop them (No) or stay (Cancel).
+enum class Buttons { YesNo, OkCancel, YesNoCancel };
 
 // How core operations talk to the user: messages, questions, modal screens and text
 // prompts. The desktop shows real dialogs, the command line answers from its options and

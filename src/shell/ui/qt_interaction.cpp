@@ -29,6 +29,10 @@ void QtInteraction::warn(const std::string& text) { box(m_parent, QMessageBox::W
 void QtInteraction::error(const std::string& text) { box(m_parent, QMessageBox::Critical, text, QMessageBox::Ok); }
 
 Answer QtInteraction::confirm(const std::string& text, Buttons buttons) {
+    if (buttons == Buttons::YesNoCancel) {
+        const int b = box(m_parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        return b == QMessageBox::Yes ? Answer::Yes : b == QMessageBox::No ? Answer::No : Answer::Cancel;
+    }
     if (buttons == Buttons::YesNo)
         return box(m_parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
                    ? Answer::Yes
