@@ -27,11 +27,14 @@ void openLookupSources(data::Dataset& ds) {
         if (source && !source->active()) source->open();
 }
 
-bool isEmptyNumber(const QVariant& v) { return !v.isValid() || v.isNull(); }
+bool isEmptyNumber(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
 
 reports::Document layoutNamed(const QString& templateName, const ReportData& data) {
     const QString path = reports::findTemplate(templateName);
-    if (path.isEmpty()) throw std::runtime_error("no report template " + templateName.toStdString());
+    if (path.isEmpty())
+        throw std::runtime_error("no report template " + templateName.toStdString());
     return reports::layoutReport(reports::loadTemplate(path), data);
 }
 
@@ -52,9 +55,11 @@ ReportData supplyReportData(data::DataModule& dm) {
     // printed under the name the templates know.
     std::vector<reports::PublishedField> headerFields;
     for (const auto& f : header.fields())
-        headerFields.push_back({f.name == "ID_Master" ? QStringLiteral("id_master") : QString::fromStdString(f.name),
-                                f.name});
-    out.add(reports::adaptDataset(QStringLiteral("frxlook"), header, RowScope::CurrentRow, headerFields));
+        headerFields.push_back(
+            {f.name == "ID_Master" ? QStringLiteral("id_master") : QString::fromStdString(f.name),
+             f.name});
+    out.add(reports::adaptDataset(QStringLiteral("frxlook"), header, RowScope::CurrentRow,
+                                  headerFields));
 
     // The exchange rate of the invoice: local-currency value of one unit of its currency. Without
     // one the local prices and totals stay empty.
@@ -62,22 +67,22 @@ ReportData supplyReportData(data::DataModule& dm) {
     const double rate = rateValue.isNull() ? 0.0 : rateValue.toDouble();
     const bool hasRate = rate != 0.0;
 
-    const ReportDataset read = reports::adaptDataset(
-        QStringLiteral("frxd_z"), lines, RowScope::AllRows,
-        {{QStringLiteral("id"), "id"},
-         {QStringLiteral("id_m"), "id_m"},
-         {QStringLiteral("items"), "items"},
-         {QStringLiteral("Qty"), "Qty"},
-         {QStringLiteral("Price"), "Price"},
-         {QStringLiteral("Amount"), "Amount"},
-         {QStringLiteral("id_item"), "id_item"},
-         {QStringLiteral("ID_uNIT"), "ID_uNIT"},
-         {QStringLiteral("Lookup_item"), "Lookup_item"},
-         {QStringLiteral("Lookup_Unit"), "Lookup_Unit"},
-         {QStringLiteral("Lookup_id_item"), "Lookup_id_item"},
-         {QStringLiteral("Rate"), "Rate"},
-         {QStringLiteral("Price_Local"), "Price_Local"},
-         {QStringLiteral("Tot_Local"), "Tot_Local"}});
+    const ReportDataset read =
+        reports::adaptDataset(QStringLiteral("frxd_z"), lines, RowScope::AllRows,
+                              {{QStringLiteral("id"), "id"},
+                               {QStringLiteral("id_m"), "id_m"},
+                               {QStringLiteral("items"), "items"},
+                               {QStringLiteral("Qty"), "Qty"},
+                               {QStringLiteral("Price"), "Price"},
+                               {QStringLiteral("Amount"), "Amount"},
+                               {QStringLiteral("id_item"), "id_item"},
+                               {QStringLiteral("ID_uNIT"), "ID_uNIT"},
+                               {QStringLiteral("Lookup_item"), "Lookup_item"},
+                               {QStringLiteral("Lookup_Unit"), "Lookup_Unit"},
+                               {QStringLiteral("Lookup_id_item"), "Lookup_id_item"},
+                               {QStringLiteral("Rate"), "Rate"},
+                               {QStringLiteral("Price_Local"), "Price_Local"},
+                               {QStringLiteral("Tot_Local"), "Tot_Local"}});
     const int qtyAt = read.fieldIndex(QStringLiteral("Qty"));
     const int priceAt = read.fieldIndex(QStringLiteral("Price"));
     const int amountAt = read.fieldIndex(QStringLiteral("Amount"));
@@ -99,7 +104,8 @@ ReportData supplyReportData(data::DataModule& dm) {
             if (isEmptyNumber(row[rateAt])) row[rateAt] = rate;
             if (isEmptyNumber(row[priceLocalAt]) && !isEmptyNumber(row[priceAt]))
                 row[priceLocalAt] = row[priceAt].toDouble() * rate;
-            if (isEmptyNumber(row[totLocalAt]) && !isEmptyNumber(row[qtyAt]) && !isEmptyNumber(row[priceLocalAt]))
+            if (isEmptyNumber(row[totLocalAt]) && !isEmptyNumber(row[qtyAt]) &&
+                !isEmptyNumber(row[priceLocalAt]))
                 row[totLocalAt] = row[qtyAt].toDouble() * row[priceLocalAt].toDouble();
             sLocal += row[totLocalAt].toDouble();
         }
@@ -112,9 +118,10 @@ ReportData supplyReportData(data::DataModule& dm) {
 
     // The invoice total in its currency and in words, from the lines printed; the local total
     // only when the invoice has a rate.
-    ReportDataset sum(QStringLiteral("frxSum"),
-                      {QStringLiteral("s"), QStringLiteral("display_DL"), QStringLiteral("s_Local")});
-    sum.appendRow({anyLine ? QVariant(s) : QVariant(), QVariant(QString::fromStdString(common::A1(s))),
+    ReportDataset sum(QStringLiteral("frxSum"), {QStringLiteral("s"), QStringLiteral("display_DL"),
+                                                 QStringLiteral("s_Local")});
+    sum.appendRow({anyLine ? QVariant(s) : QVariant(),
+                   QVariant(QString::fromStdString(common::A1(s))),
                    anyLine && hasRate ? QVariant(sLocal) : QVariant()});
     out.add(std::move(sum));
 
@@ -123,10 +130,16 @@ ReportData supplyReportData(data::DataModule& dm) {
     return out;
 }
 
-reports::Document layoutSupply(data::DataModule& dm) { return layoutNamed(kSupplyTemplate, supplyReportData(dm)); }
+reports::Document layoutSupply(data::DataModule& dm) {
+    return layoutNamed(kSupplyTemplate, supplyReportData(dm));
+}
 
-void writeSupplyPdf(data::DataModule& dm, const QString& path) { reports::writePdf(layoutSupply(dm), path); }
+void writeSupplyPdf(data::DataModule& dm, const QString& path) {
+    reports::writePdf(layoutSupply(dm), path);
+}
 
-reports::Document layoutBlankReceipt() { return layoutNamed(kBlankReceiptTemplate, ReportData()); }
+reports::Document layoutBlankReceipt() {
+    return layoutNamed(kBlankReceiptTemplate, ReportData());
+}
 
 } // namespace zumraqa::sales

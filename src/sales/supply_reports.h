@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QString>
-
 #include "reports/layout.h"
 #include "reports/report_data.h"
+
+#include <QString>
 
 namespace zumraqa::data {
 class DataModule;
