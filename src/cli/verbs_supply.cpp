@@ -27,6 +27,7 @@ using shell::Answer;
 // The right of the supply screen and of everything bought.
 constexpr const char* kSupplyRight = "B_buy";
 constexpr std::size_t kCurrencyNameChars = 35;
+constexpr std::size_t kDocumentNumberChars = 20; // the supplier's own document number
 
 Value integer(std::int64_t v) {
     return Value(static_cast<long long>(v));
@@ -150,6 +151,15 @@ HeaderChanges headerChanges(Context& ctx) {
     }
     h.rate = ctx.args.option("rate");
     h.doc = ctx.args.option("doc");
+    // What the screen's box would not let through: control characters, more than the field holds.
+    if (h.doc) {
+        if (const std::string problem =
+                common::textProblem(common::trimmed(*h.doc), kDocumentNumberChars);
+            !problem.empty()) {
+            ctx.ui->warn("no_doc: " + problem);
+            throw Refused(problem);
+        }
+    }
     return h;
 }
 

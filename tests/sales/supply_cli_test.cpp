@@ -170,6 +170,16 @@ TEST(SupplyCli, AnInvoiceInAForeignCurrencyCountsInDinars) {
     EXPECT_DOUBLE_EQ(j["lines"][0]["Tot_Local"].get<double>(), 80);
     EXPECT_DOUBLE_EQ(j["local"].get<double>(), 180);
     EXPECT_DOUBLE_EQ(shop.balanceOf(shop.supplier)["Value2"].get<double>(), 180);
+    // The account search keeps the supplier the invoice has.
+    std::int64_t other = 0;
+    {
+        auto c = shop.db.connect();
+        other = test::addAccount(*c, "مورد آخر", 9);
+    }
+    auto r = shop.cli({"supply", "set", id, "--supplier", std::to_string(other)});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(has(r.err, "has a supplier already")) << r.err;
+    EXPECT_EQ(shop.ok({"supply", "show", id})["StNo"], shop.supplier);
 
     j = shop.ok({"supply", "list"});
     ASSERT_EQ(j.size(), 1u);
@@ -190,7 +200,7 @@ TEST(SupplyCli, AnInvoiceInAForeignCurrencyCountsInDinars) {
           {"supply", "post", id, "--yes"},
           {"supply", "delete", id, "--yes"}}) {
         SCOPED_TRACE(v[1]);
-        const auto r = shop.cli(v);
+        r = shop.cli(v);
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_TRUE(has(r.err, sales::kSupplyPosted)) << r.err;
     }
@@ -246,6 +256,8 @@ TEST(SupplyCli, BadRatesNamesAndArgumentsAreRefused) {
         {{"supply", "new", "--currency", "99"}, 1, "no such currency"},
         {{"supply", "new", "--pay", "99"}, 1, "no such payment method"},
         {{"supply", "set", id}, 2, ""},
+        {{"supply", "set", id, "--doc", std::string(21, '7')}, 1, "no_doc"},
+        {{"supply", "set", id, "--doc", "A\tB"}, 1, "no_doc"},
         {{"supply", "list", "--from", "2026-01-01"}, 2, ""},
         {{"supply", "delete", id}, 2, "--yes"},
     };
@@ -335,6 +347,12 @@ TEST(SupplyCli, APurchaseReturnFromNewToDelete) {
     EXPECT_EQ(shop.cli({"purchase-return", "new"}).status, 2);
     EXPECT_EQ(shop.cli({"purchase-return", "new", "--supply", "99"}).status, 1);
     EXPECT_EQ(shop.cli({"purchase-return", "show", "99"}).status, 1);
+
+    EXPECT_EQ(shop.cli({"purchase-return", "post", rid}).status, 2) << "the question needs --yes";
+    EXPECT_EQ(shop.ok({"purchase-return", "post", rid, "--yes"})["ok"], 1);
+    r = shop.cli({"purchase-return", "add", rid, "--line", line, "--qty", "1"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(has(r.err, sales::kPurchaseReturnPosted)) << r.err;
 
     j = shop.ok({"purchase-return", "list", "--supply", id});
     ASSERT_EQ(j.size(), 1u);
