@@ -276,7 +276,8 @@ void printHelp(std::ostream& out) {
            "Verbs:\n";
     auto sorted = verbs();
     std::sort(sorted.begin(), sorted.end(), [](auto& a, auto& b) { return a.name < b.name; });
-    for (auto& v : sorted) out << "  " << std::left << std::setw(12) << v.name << v.summary << "\n";
+    for (auto& v : sorted)
+        out << "  " << std::left << std::setw(12) << v.name << (v.name.size() < 12 ? "" : " ") << v.summary << "\n";
     out << "\nThe password of --user comes from ZUMRAQA_PASSWORD or is asked on the terminal;\n"
            "the supervisor code from --code, ZUMRAQA_CODE or the terminal.\n"
            "Exit status: 0 done, 1 refused, 2 bad usage, 3 database or system failure.\n";
