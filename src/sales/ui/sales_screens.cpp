@@ -5,7 +5,9 @@
 #include "data/data_module.h"
 #include "sales/invoice_print.h"
 #include "sales/sales.h"
+#include "sales/purchase_returns.h"
 #include "sales/sales_returns.h"
+#include "sales/supply.h"
 #include "shell/settings.h"
 #include "shell/session.h"
 #include "shell/ui/qt_interaction.h"
@@ -13,6 +15,7 @@
 #include "shell/ui/tf_main.h"
 #include "tf_list_day.h"
 #include "tf_looksys.h"
+#include "tf_looksys1.h"
 #include "tf_notes_item_in_voucher.h"
 #include "tf_qty.h"
 #include "tform1.h"
@@ -49,6 +52,10 @@ SalesScreens::SalesScreens(data::DataModule& dm, shell::Interaction& ui,
     m_returns = std::make_unique<SalesReturns>(dm, ui, *m_sales, userId);
     m_returns->setUnitChoice([this] { return stock::chosenUnit(m_dm); });
     m_print = std::make_unique<InvoicePrint>();
+    m_supply = std::make_unique<Supply>(dm, ui, userId);
+    m_supply->setUnitChoice([this] { return stock::chosenUnit(m_dm); });
+    m_purchaseReturns = std::make_unique<PurchaseReturns>(dm, ui, *m_supply, userId);
+    m_purchaseReturns->setUnitChoice([this] { return stock::chosenUnit(m_dm); });
 
     m_screens.add("F_LOOKSYS", [this] {
         TF_LOOKSYS::Parts parts{m_returns.get(), m_print.get(), m_settings.get(), m_settingsPath};
@@ -58,6 +65,9 @@ SalesScreens::SalesScreens(data::DataModule& dm, shell::Interaction& ui,
         s->setCarService(m_settings->get(kCarServiceSetting) == "1");
         return s;
     });
+    m_screens.add("F_LOOKSYS1", [this] {
+        return new TF_LOOKSYS1(m_dm, m_ui, *m_supply, m_purchaseReturns.get(), m_session, m_parent);
+    });
     m_screens.add("F_QTY", [this] { return new TF_QTY(m_dm, m_parent); });
     m_screens.add("F_Notes_item_in_Voucher", [this] { return new TF_Notes_item_in_Voucher(m_dm, m_parent); });
     m_screens.add("Form1", [this] { return new TForm1(m_dm.connection(), m_parent); });
@@ -66,6 +76,8 @@ SalesScreens::SalesScreens(data::DataModule& dm, shell::Interaction& ui,
 SalesScreens::~SalesScreens() {
     // Those the parent window has not taken with it already; the operations they use go last.
     m_screens.destroyAll();
+    m_purchaseReturns.reset();
+    m_supply.reset();
     m_returns.reset();
     m_sales.reset();
 }
@@ -75,8 +87,11 @@ Sales& SalesScreens::sales() {
 }
 SalesReturns& SalesScreens::returns() { return *m_returns; }
 InvoicePrint& SalesScreens::invoicePrint() { return *m_print; }
+Supply& SalesScreens::supply() { return *m_supply; }
+PurchaseReturns& SalesScreens::purchaseReturns() { return *m_purchaseReturns; }
 
 TF_LOOKSYS& SalesScreens::looksys() { return m_screens.get<TF_LOOKSYS>("F_LOOKSYS"); }
+TF_LOOKSYS1& SalesScreens::looksys1() { return m_screens.get<TF_LOOKSYS1>("F_LOOKSYS1"); }
 TF_QTY& SalesScreens::qty() { return m_screens.get<TF_QTY>("F_QTY"); }
 TF_Notes_item_in_Voucher& SalesScreens::notes() {
     return m_screens.get<TF_Notes_item_in_Voucher>("F_Notes_item_in_Voucher");

@@ -28,6 +28,8 @@ namespace zumraqa::sales {
 class Sales;
 class SalesReturns;
 class InvoicePrint;
+class Supply;
+class PurchaseReturns;
 } // namespace zumraqa::sales
 
 namespace zumraqa::sales::ui {
@@ -36,6 +38,7 @@ namespace zumraqa::sales::ui {
 inline constexpr const char* kCarServiceSetting = "sales.car_service";
 
 class TF_LOOKSYS;
+class TF_LOOKSYS1;
 class TF_QTY;
 class TF_Notes_item_in_Voucher;
 class TForm1;
@@ -57,7 +60,10 @@ public:
     Sales& sales();
     SalesReturns& returns();
     InvoicePrint& invoicePrint();
+    Supply& supply();
+    PurchaseReturns& purchaseReturns();
     TF_LOOKSYS& looksys();
+    TF_LOOKSYS1& looksys1();
     TF_QTY& qty();
     TF_Notes_item_in_Voucher& notes();
     TForm1& form1();
@@ -81,6 +87,8 @@ private:
     std::unique_ptr<Sales> m_sales;
     std::unique_ptr<SalesReturns> m_returns;
     std::unique_ptr<InvoicePrint> m_print;
+    std::unique_ptr<Supply> m_supply;
+    std::unique_ptr<PurchaseReturns> m_purchaseReturns;
     std::unique_ptr<shell::Settings> m_settings;
     std::string m_settingsPath;
     shell::ui::ScreenRegistry m_screens; // after the operations: the screens go first
