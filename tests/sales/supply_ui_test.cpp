@@ -508,6 +508,7 @@ TEST_F(SupplyScreen, GrabsWithEveryPanelAndTheKeyboardReachesEveryButton) {
     const QSize was = screen->size();
     screen->resize(1366, 768);
     QApplication::processEvents();
+    EXPECT_LE(screen->width(), 1366) << "every panel open still fits a 1366 x 768 screen";
     grab(*screen, "F_LOOKSYS1_1366x768");
     screen->resize(was);
     auto* menu = child<QMenu>(*screen, "PopupMenu1");

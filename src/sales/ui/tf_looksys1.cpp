@@ -300,7 +300,7 @@ QWidget* TF_LOOKSYS1::buildHeader() {
     auto put = [&](int r, int c, const char* caption, QWidget* w) {
         g->addWidget(label(q(caption), area), r, c * 2);
         g->addWidget(w, r, c * 2 + 1);
-        w->setMinimumWidth(120);
+        w->setMinimumWidth(80);
         g->setColumnStretch(c * 2 + 1, 1);
     };
     auto box = [&](const char* field, const char* name, bool readOnly) {
@@ -462,7 +462,7 @@ QWidget* TF_LOOKSYS1::buildBarcodePage() {
 QWidget* TF_LOOKSYS1::buildDayPanel() {
     m_dayPanel = new QWidget(this);
     m_dayPanel->setObjectName(QStringLiteral("Panel3"));
-    m_dayPanel->setMinimumWidth(260);
+    m_dayPanel->setMinimumWidth(240);
     m_dayPanel->setMaximumWidth(340);
     auto* l = new QVBoxLayout(m_dayPanel);
     l->setContentsMargins(0, 0, 0, 0);
@@ -497,7 +497,7 @@ QWidget* TF_LOOKSYS1::buildDayPanel() {
 QWidget* TF_LOOKSYS1::buildCurrencyPanel() {
     m_currencyPanel = new QWidget(this);
     m_currencyPanel->setObjectName(QStringLiteral("P_Type_Currency"));
-    m_currencyPanel->setMinimumWidth(220);
+    m_currencyPanel->setMinimumWidth(170);
     m_currencyPanel->setMaximumWidth(300);
     auto* l = new QVBoxLayout(m_currencyPanel);
     l->setContentsMargins(0, 0, 0, 0);
