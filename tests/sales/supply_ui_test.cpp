@@ -233,6 +233,20 @@ TEST_F(SupplyScreen, PostedStateFollowsTheShownInvoice) {
     child<QPushButton>(*screen, "B_Lock")->click();
     ASSERT_EQ(stored("SELECT ok FROM Looksys1 WHERE id = " + std::to_string(posted)).toInt(), 1);
     child<QAction>(*screen, "N3")->trigger();
+    // Posted rows of the invoice list shaded; the purchase price in green.
+    QApplication::processEvents();
+    const auto background = [](ui::DBGrid* g, int row, int column) {
+        const QImage img = g->viewport()->grab().toImage();
+        const QRect r = g->visualRect(g->model()->index(row, column));
+        return QColor(img.pixel(r.left() + 3, r.top() + 3));
+    };
+    auto* list = child<ui::DBGrid>(*screen, "RzDBGrid1");
+    const QColor shaded = background(list, 1, 2);
+    EXPECT_NE(shaded, background(list, 0, 2));
+    EXPECT_LT(shaded.lightness(), 240) << "the posted invoice's row";
+    auto* lineGrid = child<ui::DBGrid>(*screen, "RzDBGrid2");
+    const QColor price = background(lineGrid, 0, 4);
+    EXPECT_GT(price.green(), price.red() + 20) << "the purchase price in green";
 
     const auto writable = [&] {
         std::vector<std::string> open;

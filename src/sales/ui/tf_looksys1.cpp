@@ -121,31 +121,27 @@ private:
     std::function<bool(const QString&)> m_accept;
 };
 
-// Paints a background under some cells of a grid before the grid paints them: posted rows of
-// the invoice list, the purchase-price column of the lines.
-class CellShading : public QObject {
+// Shades some cells of a grid (posted rows of the invoice list, the purchase-price column of
+// the lines) where the grid would draw its plain or alternating row background.
+class CellShading : public QProxyStyle {
 public:
     using Brush = std::function<QBrush(int row, int column)>;
-    CellShading(DBGrid* grid, Brush brush) : QObject(grid), m_grid(grid), m_brush(std::move(brush)) {
-        grid->viewport()->installEventFilter(this);
-    }
+    CellShading(DBGrid* grid, Brush brush) : m_grid(grid), m_brush(std::move(brush)) {}
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() != QEvent::Paint || watched != m_grid->viewport()) return false;
-        const int rows = m_grid->model()->rowCount(), columns = m_grid->model()->columnCount();
-        if (rows == 0) return false;
-        QPainter p(m_grid->viewport());
-        const int first = std::max(0, m_grid->rowAt(0));
-        int last = m_grid->rowAt(m_grid->viewport()->height());
-        if (last < 0) last = rows - 1;
-        for (int r = first; r <= last; ++r)
-            for (int c = 0; c < columns; ++c) {
-                if (m_grid->isColumnHidden(c)) continue;
-                const QBrush b = m_brush(r, c);
-                if (b.style() != Qt::NoBrush) p.fillRect(m_grid->visualRect(m_grid->model()->index(r, c)), b);
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_PanelItemViewRow && widget == m_grid && option) {
+            const QPoint at = option->rect.center();
+            const int row = m_grid->rowAt(at.y()), column = m_grid->columnAt(at.x());
+            if (row >= 0 && column >= 0) {
+                const QBrush b = m_brush(row, column);
+                if (b.style() != Qt::NoBrush) {
+                    painter->fillRect(option->rect, b);
+                    return;
+                }
             }
-        return false;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 
 private:
@@ -199,6 +195,12 @@ QPushButton* TF_LOOKSYS1::button(const QString& name, const QString& caption, QW
     return b;
 }
 
+void TF_LOOKSYS1::shade(DBGrid* grid, std::function<QBrush(int row, int column)> brush) {
+    auto* style = new CellShading(grid, std::move(brush));
+    style->setParent(this); // goes after the grid: the screen's widgets are deleted first
+    grid->setStyle(style);
+}
+
 bool TF_LOOKSYS1::run(const std::function<void()>& op) { return zumraqa::ui::guarded(this, op); }
 
 void TF_LOOKSYS1::build() {
@@ -240,7 +242,7 @@ void TF_LOOKSYS1::build() {
         if (field == QStringLiteral("NameSt")) run([this] { m_supply.chooseSupplier(); });
     });
     // Posted invoices shaded.
-    new CellShading(m_listGrid, [this](int row, int) {
+    shade(m_listGrid, [this](int row, int) {
         data::Dataset& h = m_supply.header();
         const int ok = h.fieldIndex("ok");
         if (ok < 0 || row >= h.recordCount()) return QBrush();
@@ -398,7 +400,7 @@ QWidget* TF_LOOKSYS1::buildLineArea() {
     m_lineGrid->installEventFilter(this);
     m_lineGrid->viewport()->installEventFilter(this);
     // The purchase price the buyer types, in green.
-    new CellShading(m_lineGrid, [](int, int column) {
+    shade(m_lineGrid, [](int, int column) {
         return column == 4 ? QBrush(QColor(0xC8, 0xF0, 0xC8)) : QBrush();
     });
     // The returns panel docks at the left of the lines (the row runs right to left).
@@ -462,7 +464,7 @@ QWidget* TF_LOOKSYS1::buildBarcodePage() {
 QWidget* TF_LOOKSYS1::buildDayPanel() {
     m_dayPanel = new QWidget(this);
     m_dayPanel->setObjectName(QStringLiteral("Panel3"));
-    m_dayPanel->setMinimumWidth(240);
+    m_dayPanel->setMinimumWidth(255);
     m_dayPanel->setMaximumWidth(340);
     auto* l = new QVBoxLayout(m_dayPanel);
     l->setContentsMargins(0, 0, 0, 0);
@@ -497,7 +499,7 @@ QWidget* TF_LOOKSYS1::buildDayPanel() {
 QWidget* TF_LOOKSYS1::buildCurrencyPanel() {
     m_currencyPanel = new QWidget(this);
     m_currencyPanel->setObjectName(QStringLiteral("P_Type_Currency"));
-    m_currencyPanel->setMinimumWidth(170);
+    m_currencyPanel->setMinimumWidth(160);
     m_currencyPanel->setMaximumWidth(300);
     auto* l = new QVBoxLayout(m_currencyPanel);
     l->setContentsMargins(0, 0, 0, 0);

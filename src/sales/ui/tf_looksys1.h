@@ -8,6 +8,7 @@
 #include <optional>
 
 class QAction;
+class QBrush;
 class QCalendarWidget;
 class QCheckBox;
 class QLineEdit;
@@ -71,6 +72,7 @@ private:
     void buildMenu();
     QPushButton* button(const QString& name, const QString& caption, QWidget* parent);
     bool run(const std::function<void()>& op);
+    void shade(zumraqa::ui::DBGrid* grid, std::function<QBrush(int row, int column)> brush);
 
     void invoiceChanged();
     void showPostedState();
