@@ -436,6 +436,18 @@ int runPurchaseReturn(Context& ctx) {
         printPurchaseReturn(ctx, id);
         return kExitOk;
     }
+    if (sub == "delete-line") {
+        const std::int64_t line =
+            documentNumber(ctx.args.at(2, "the line number"), "the line number");
+        if (!r.lines().locate("id", integer(line))) {
+            ctx.ui->warn("السطر غير موجود في فاتورة المردودات / no such line in the purchase return: " +
+                         std::to_string(line));
+            return kExitRefused;
+        }
+        if (!r.deleteLine()) throw Refused("refused");
+        printPurchaseReturn(ctx, id);
+        return kExitOk;
+    }
     if (sub == "post") {
         if (!r.post()) throw Refused("refused");
         printPurchaseReturn(ctx, id);
@@ -460,9 +472,10 @@ int runPurchaseReturn(Context& ctx) {
 
 const Registrar purchaseReturnVerb{
     {"purchase-return",
-     "purchase returns (goods sent back to a supplier): new, add, post, delete, show, list",
+     "purchase returns (goods sent back to a supplier): new, add, delete-line, post, delete, show, list",
      "purchase-return new --supply ID\n"
      "  purchase-return add RID --line SUPPLY_LINE_ID [--qty Q]\n"
+     "  purchase-return delete-line RID LINE_ID --yes\n"
      "  purchase-return post RID --yes\n"
      "  purchase-return delete RID --code CODE --yes\n"
      "  purchase-return show RID\n"

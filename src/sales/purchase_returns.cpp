@@ -69,13 +69,13 @@ bool isBoxLine(const ItemRow& item, const Value& unit) {
 
 // What the supply invoice bought of one item in pieces, the dearest piece it paid for, and
 // what its purchase returns already sent back (other than the line being checked).
-const char* const kBoughtSql = "SELECT count(*), total(" PIECES_OF("L") ")"
+const char* const kBoughtSql = "SELECT count(*), total(" PIECES_OF("L") "), total(L.Amount)"
                                " FROM d_z1 L JOIN ITEMS I ON I.ID = L.id_item WHERE L.id_m = :inv AND +L.id_item = :item";
 const char* const kDearestPieceSql =
     "SELECT max(CASE WHEN L.ID_uNIT = I.UNIT_BOX AND COALESCE(L.CAP, I.CAP) > 0"
     " AND I.UNIT_BOX IS NOT I.UNIT_ONE THEN L.Price / COALESCE(L.CAP, I.CAP) ELSE L.Price END)"
     " FROM d_z1 L JOIN ITEMS I ON I.ID = L.id_item WHERE L.id_m = :inv AND +L.id_item = :item";
-const char* const kReturnedSql = "SELECT total(" PIECES_OF("L") ")"
+const char* const kReturnedSql = "SELECT total(" PIECES_OF("L") "), total(L.Amount)"
                                  " FROM Looksys3 H CROSS JOIN d_z3 L ON L.id_m = H.id CROSS JOIN ITEMS I ON I.ID = L.id_item"
                                  " WHERE H.no_doc = :inv AND +L.id_item = :item AND L.id IS NOT :id";
 
@@ -188,9 +188,13 @@ public:
             bought->step();
             if (bought->column(0).toInt() == 0) refuse(kItemNotBought);
             const double boughtPieces = bought->column(1).toDouble();
-            const double returned =
-                data::queryScalar(c(), kReturnedSql, {{"inv", inv}, {"item", l.value("id_item")}, {"id", l.value("id")}})
-                    .toDouble();
+            const double paid = bought->column(2).toDouble();
+            auto back = c().prepare(kReturnedSql);
+            back->bind("inv", inv);
+            back->bind("item", l.value("id_item"));
+            back->bind("id", l.value("id"));
+            back->step();
+            const double returned = back->column(0).toDouble();
             const double cap = (l.isNull("CAP") ? item.cap : l.value("CAP")).toDouble();
             const double pieces = box && cap > 0 ? qty * cap : qty;
             if (returned + pieces > boughtPieces + 1e-9) refuse(kReturnBeyondBought);
@@ -198,6 +202,9 @@ public:
                 data::queryScalar(c(), kDearestPieceSql, {{"inv", integer(*invoice)}, {"item", l.value("id_item")}});
             const double perPiece = box && cap > 0 ? price / cap : price;
             if (!dearest.isNull() && perPiece > dearest.toDouble() + 1e-6) refuse(kReturnAbovePaid);
+            // Whatever the units the invoice and its returns were entered in, the money sent
+            // back for an item never passes what the invoice paid for it.
+            if (back->column(1).toDouble() + amount > paid + 1e-6) refuse(kReturnAbovePaidTotal);
         }
         l.setValue("Amount", Value(amount));
     }
@@ -459,6 +466,12 @@ bool PurchaseReturns::addForShownInvoice() {
         return false;
     }
     const std::int64_t invoice = st->column(0).toInt();
+    // A return without anything to send back would only stand in the way of the invoice.
+    if (data::queryScalar(m_dm.connection(), "SELECT 1 FROM d_z1 WHERE id_m = :id LIMIT 1", {{"id", Value(invoice)}})
+            .isNull()) {
+        m_ui.warn(kNothingBought);
+        return false;
+    }
     try {
         atomically([&] {
             h.append();

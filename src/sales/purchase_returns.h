@@ -22,12 +22,17 @@ inline constexpr const char* kNoPurchaseReturnForInvoice =
     "the shown supply invoice: add one first";
 inline constexpr const char* kItemNotBought =
     "عفواً الصنف غير موجود في فاتورة التوريد / the item was not bought on this supply invoice";
+inline constexpr const char* kNothingBought =
+    "عفواً فاتورة التوريد بلا اصناف: لا شيء لارجاعه / the supply invoice has no lines: nothing to return";
 inline constexpr const char* kReturnBeyondBought =
     "عفواً الكمية المرتجعة اكثر من الكمية المشتراة ناقص ما سبق ارجاعه / the quantity returned is more "
     "than the supply invoice bought less what was already returned";
 inline constexpr const char* kReturnAbovePaid =
     "عفواً سعر المردود اعلى مما دفع للمورد في الفاتورة / the return's price is above what the supply "
     "invoice paid for the item";
+inline constexpr const char* kReturnAbovePaidTotal =
+    "عفواً قيمة مردودات الصنف اكثر مما دفع للمورد فيه في الفاتورة / the value returned of the item is more "
+    "than the supply invoice paid for it";
 inline constexpr const char* kPurchaseReturnKeepsInvoice =
     "عفواً المردودات تبقى على حساب فاتورتها وطريقة دفعها وعملتها وتاريخها / a purchase return keeps its "
     "supply invoice's account, payment method, currency and date";

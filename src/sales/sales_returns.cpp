@@ -65,7 +65,7 @@ bool isBoxLine(const ItemRow& item, const Value& unit) {
 // the item's many), and the returns against it: the invoice's returns, then their lines.
 const char* const kSoldSql =
     "SELECT count(*), total(CASE WHEN L.ID_uNIT = I.UNIT_BOX AND COALESCE(L.CAP, I.CAP) > 0"
-    " AND I.UNIT_BOX IS NOT I.UNIT_ONE THEN L.Qty * COALESCE(L.CAP, I.CAP) ELSE L.Qty END)"
+    " AND I.UNIT_BOX IS NOT I.UNIT_ONE THEN L.Qty * COALESCE(L.CAP, I.CAP) ELSE L.Qty END), total(L.Amount)"
     " FROM d_z L JOIN ITEMS I ON I.ID = L.id_item WHERE L.id_m = :inv AND +L.id_item = :item";
 const char* const kDearestPieceSql =
     "SELECT max(CASE WHEN L.ID_uNIT = I.UNIT_BOX AND COALESCE(L.CAP, I.CAP) > 0"
@@ -73,7 +73,7 @@ const char* const kDearestPieceSql =
     " FROM d_z L JOIN ITEMS I ON I.ID = L.id_item WHERE L.id_m = :inv AND +L.id_item = :item";
 const char* const kReturnedSql =
     "SELECT total(CASE WHEN L.ID_uNIT = I.UNIT_BOX AND COALESCE(L.CAP, I.CAP) > 0"
-    " AND I.UNIT_BOX IS NOT I.UNIT_ONE THEN L.Qty * COALESCE(L.CAP, I.CAP) ELSE L.Qty END)"
+    " AND I.UNIT_BOX IS NOT I.UNIT_ONE THEN L.Qty * COALESCE(L.CAP, I.CAP) ELSE L.Qty END), total(L.Amount)"
     " FROM Looksys2 H CROSS JOIN d_z2 L ON L.id_m = H.id CROSS JOIN ITEMS I ON I.ID = L.id_item"
     " WHERE H.no_doc = :inv AND +L.id_item = :item AND L.id IS NOT :id";
 
@@ -294,11 +294,13 @@ void SalesReturns::checkLine(Dataset& l) {
         sold->step();
         if (sold->column(0).toInt() == 0) refuse(kItemNotSold);
         const double soldPieces = sold->column(1).toDouble();
-        const double returned =
-            data::queryScalar(
-                c, kReturnedSql,
-                {{"inv", invoice}, {"item", l.value("id_item")}, {"id", l.value("id")}})
-                .toDouble();
+        const double charged = sold->column(2).toDouble();
+        auto back = c.prepare(kReturnedSql);
+        back->bind("inv", invoice);
+        back->bind("item", l.value("id_item"));
+        back->bind("id", l.value("id"));
+        back->step();
+        const double returned = back->column(0).toDouble();
         const double cap = (l.isNull("CAP") ? item.cap : l.value("CAP")).toDouble();
         const double pieces = box && cap > 0 ? qty * cap : qty;
         if (returned + pieces > soldPieces + 1e-9) refuse(kReturnBeyondSold);
@@ -308,6 +310,9 @@ void SalesReturns::checkLine(Dataset& l) {
             c, kDearestPieceSql, {{"inv", invoice}, {"item", l.value("id_item")}});
         const double perPiece = box && cap > 0 ? price / cap : price;
         if (!dearest.isNull() && perPiece > dearest.toDouble() + 1e-6) refuse(kReturnAboveCharged);
+        // Whatever the units the invoice and its returns were entered in, the money refunded
+        // for an item never passes what the invoice charged for it.
+        if (back->column(1).toDouble() + amount > charged + 1e-6) refuse(kReturnAboveChargedTotal);
     }
     l.setValue("Amount", Value(amount));
 }

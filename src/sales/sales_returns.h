@@ -30,6 +30,9 @@ inline constexpr const char* kReturnBeyondSold =
 inline constexpr const char* kReturnAboveCharged =
     "عفواً سعر المردود اعلى مما دفعه الزبون في الفاتورة / the return's price is above what the "
     "invoice charged for the item";
+inline constexpr const char* kReturnAboveChargedTotal =
+    "عفواً قيمة مردودات الصنف اكثر مما دفعه الزبون فيه في الفاتورة / the value returned of the item is "
+    "more than the invoice charged for it";
 inline constexpr const char* kReturnKeepsInvoice =
     "عفواً المردودات تبقى على حساب فاتورتها وطريقة دفعها وتاريخها / a return keeps its invoice's "
     "account, payment method and date";

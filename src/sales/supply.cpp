@@ -1,9 +1,11 @@
 #include "supply.h"
 
+#include "accounts/account_rules.h"
 #include "common/amount_words.h"
 #include "common/limits.h"
 #include "common/text.h"
 #include "data/schema.h"
+#include "shell/database_setup.h"
 
 #include <cmath>
 #include <exception>
@@ -28,7 +30,7 @@ bool editingDs(const Dataset& ds) {
 bool goodRate(const Value& v) {
     if (v.isNull()) return true;
     const double r = v.toDouble();
-    return std::isfinite(r) && r > 0;
+    return std::isfinite(r) && r > 0 && r <= kMaxRate;
 }
 
 // Raises a flag for the length of a scope, whatever way the scope is left.
@@ -106,6 +108,28 @@ public:
         return !data::queryScalar(m_s.m_dm.connection(), "SELECT 1 FROM Looksys3 WHERE no_doc = :id LIMIT 1",
                                   {{"id", Value(invoiceId.toString())}})
                     .isNull();
+    }
+    // What a purchase return copied from its invoice: the account, payment method, date,
+    // currency and rate. True when the header being saved changes any of them.
+    bool returnsKeepChanged(const Dataset& d) {
+        auto st = m_s.m_dm.connection().prepare(
+            "SELECT StNo, idDisplay, dateTran, Type_Currency, Rate FROM Looksys1 WHERE id = :id");
+        st->bind("id", d.value("id"));
+        if (!st->step()) return false;
+        const char* const fields[] = {"StNo", "idDisplay", "dateTran", "Type_Currency", "Rate"};
+        for (int k = 0; k < 5; ++k) {
+            const Value stored = st->column(k);
+            const Value now = d.value(fields[k]);
+            if (stored.isNull() != now.isNull()) return true;
+            if (stored.isNull()) continue;
+            if (k == 2 ? stored.toString() != now.toString() : stored.toDouble() != now.toDouble()) return true;
+        }
+        return false;
+    }
+    bool isSupplier(const Value& account) {
+        return data::queryScalar(m_s.m_dm.connection(), "SELECT type_class FROM STUDENT WHERE no_st = :n",
+                                 {{"n", account}})
+                   .toInt() == accounts::kSuppliersType;
     }
     bool refuseQuantity(double qty) {
         const std::string problem = common::numberProblem(common::NumberKind::Quantity, qty);
@@ -283,6 +307,15 @@ Supply::Supply(data::DataModule& dm, shell::Interaction& ui, std::function<std::
         }
         if (!goodRate(d.value("Rate"))) {
             m_ui.warn(kBadRate);
+            throw data::AbortOperation();
+        }
+        if (d.state() == DatasetState::Edit && !im.totOnly && im.hasReturns(d.value("id")) &&
+            im.returnsKeepChanged(d)) {
+            m_ui.warn(kSupplyKeepsReturns);
+            throw data::AbortOperation();
+        }
+        if (d.integer("idDisplay") == shell::codes::kPayOnAccount && !d.isNull("StNo") && !im.isSupplier(d.value("StNo"))) {
+            m_ui.warn(kNotSupplier);
             throw data::AbortOperation();
         }
     };
@@ -464,6 +497,13 @@ bool Supply::post() {
     if (m_ui.confirm(kPostSupplyQuestion, Buttons::OkCancel) != Answer::Ok) return false;
     if (m_impl->refuseWithoutInvoice()) return false;
     if (m_impl->refuseIfPosted()) return false;
+    {
+        auto& h = header();
+        if (h.integer("idDisplay") == shell::codes::kPayOnAccount && h.isNull("StNo")) {
+            m_ui.warn(kNoSupplierOnAccount);
+            return false;
+        }
+    }
     Raised r(m_impl->posting);
     atomically([&] {
         if (editingDs(lines())) lines().post();

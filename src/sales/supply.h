@@ -21,7 +21,19 @@ inline constexpr const char* kSupplyPosted =
 inline constexpr const char* kNoSupplyInvoice =
     "عفواً لا توجد فاتورة توريد، اضف فاتورة اولاً / there is no supply invoice: add one first";
 inline constexpr const char* kBadRate =
-    "عفواً سعر الصرف يجب ان يكون رقماً موجباً / the exchange rate must be a positive number";
+    "عفواً سعر الصرف يجب ان يكون رقماً موجباً لا يتجاوز 1000000 / the exchange rate must be a positive "
+    "number up to 1,000,000";
+// The highest rate kept: a total within the amounts' bound stays a finite sum in the books.
+inline constexpr double kMaxRate = 1000000;
+inline constexpr const char* kSupplyKeepsReturns =
+    "عفواً على الفاتورة مردودات مشتريات: لا يتغير حسابها ولا طريقة دفعها ولا تاريخها ولا عملتها ولا سعر "
+    "صرفها / the supply invoice has purchase returns: its account, payment method, date, currency and "
+    "rate stay as they are";
+inline constexpr const char* kNotSupplier =
+    "عفواً الشراء الآجل لحساب مورد فقط / a purchase on account is charged to a supplier's account only";
+inline constexpr const char* kNoSupplierOnAccount =
+    "عفواً الشراء الآجل يحتاج حساب المورد: اختر المورد اولاً / a purchase on account needs the "
+    "supplier's account: choose the supplier first";
 inline constexpr const char* kSupplyHasReturns =
     "عفواً على الفاتورة مردودات مشتريات: احذف المردودات اولاً / the supply invoice has purchase "
     "returns: delete them first";

@@ -102,7 +102,9 @@ TEST_F(PurchaseReturnsFixture, WhatAReturnCannotDo) {
     const auto snapshot = [&] {
         return stored("SELECT (SELECT group_concat(id_item || ',' || Qty || ',' || Price, '|') FROM d_z3) || ';' || "
                       "(SELECT group_concat(StNo || ',' || idDisplay || ',' || dateTran || ',' || ifnull(Rate, '') || "
-                      "',' || ifnull(Type_Currency, '') || ',' || Tot || ',' || ifnull(ok, 0), '|') FROM Looksys3)")
+                      "',' || ifnull(Type_Currency, '') || ',' || Tot || ',' || ifnull(ok, 0), '|') FROM Looksys3) || ';' || "
+                      "(SELECT group_concat(ifnull(StNo, '') || ',' || idDisplay || ',' || ifnull(Rate, '') || ',' || "
+                      "ifnull(Type_Currency, ''), '|') FROM Looksys1)")
             .toString();
     };
     const std::string before = snapshot();
@@ -111,6 +113,12 @@ TEST_F(PurchaseReturnsFixture, WhatAReturnCannotDo) {
         rl().setValue(field, v);
         EXPECT_FALSE(r->postLine());
         rl().cancel();
+    };
+    const auto invoiceEdit = [&](const char* field, const Value& v) {
+        header().edit();
+        header().setValue(field, v);
+        EXPECT_THROW(s->save(), data::AbortOperation);
+        s->cancel();
     };
     const auto headerEdit = [&](const char* field, const Value& v) {
         rh().edit();
@@ -149,6 +157,12 @@ TEST_F(PurchaseReturnsFixture, WhatAReturnCannotDo) {
              EXPECT_THROW(lines().edit(), data::AbortOperation);
          }},
         {"the invoice under a return", sales::kSupplyHasReturns, [&] { EXPECT_FALSE(s->deleteInvoice()); }},
+        // What the return copied from its invoice stays on the invoice too.
+        {"the invoice's rate", sales::kSupplyKeepsReturns, [&] { invoiceEdit("Rate", Value(5.0)); }},
+        {"the invoice's currency", sales::kSupplyKeepsReturns, [&] { invoiceEdit("Type_Currency", Value(2)); }},
+        {"the invoice's payment method", sales::kSupplyKeepsReturns, [&] { invoiceEdit("idDisplay", Value(1)); }},
+        {"the invoice's supplier", sales::kSupplyKeepsReturns,
+         [&] { invoiceEdit("StNo", Value(static_cast<long long>(test::addAccount(c(), "غيره", 7)))); }},
     };
     for (const auto& k : refused) {
         ui.clear();
@@ -261,4 +275,27 @@ TEST_F(PurchaseReturnsFixture, TheSuppliersBooksAndTheStockInDinars) {
         EXPECT_DOUBLE_EQ(row.Value2.value_or(0), want[i].credit.value_or(0)) << i;
         EXPECT_DOUBLE_EQ(row.Balance, want[i].balance) << i;
     }
+}
+
+TEST_F(PurchaseReturnsFixture, MoneyBackNeverPassesWhatTheInvoicePaid) {
+    // A box of 12 pens at 20 and 5 single pens at 2: 30 paid for 17 pens.
+    invoice = newSupply(4, supplier);
+    ASSERT_TRUE(s->addLine(pen, 1, 20.0, 1));
+    ASSERT_TRUE(s->addLine(pen, 5, 2.0, 0));
+    penLine = lines().integer("id");
+    const auto id = returnOf(pen, "1");
+    // 16 more pens at the single pen's 2 would send back 34 for 17 pens that cost 30.
+    ui.clear();
+    EXPECT_FALSE(r->addFromLine(penLine, 16.0));
+    EXPECT_TRUE(ui.saw(sales::kReturnAbovePaidTotal));
+    EXPECT_DOUBLE_EQ(returnTot(id), 2);
+    // Within what was paid is fine.
+    EXPECT_TRUE(r->addFromLine(penLine, 4.0));
+    EXPECT_DOUBLE_EQ(returnTot(id), 10);
+
+    // An invoice with nothing on it has nothing to return.
+    newSupply(4, supplier);
+    ui.clear();
+    EXPECT_FALSE(r->addForShownInvoice());
+    EXPECT_TRUE(ui.saw(sales::kNothingBought));
 }

@@ -486,3 +486,25 @@ TEST_F(ReturnsFixture, AReturnRefundsNoMoreThanWasPaidAndItsInvoiceKeepsWhatItRe
     ui.answer(Answer::Yes);
     EXPECT_TRUE(s->deleteInvoice());
 }
+
+TEST_F(ReturnsFixture, MoneyBackNeverPassesWhatTheInvoiceCharged) {
+    // 12 pens at 9.5 and 12 more at 1 (a clearance): 126 charged for 24 pens.
+    newInvoice(1);
+    for (const double price : {9.5, 1.0}) {
+        ASSERT_TRUE(s->scan("101", 12, true));
+        lines().edit();
+        lines().setValue("Price", Value(price));
+        ASSERT_TRUE(s->postLine());
+    }
+    ui.onModal("F_QUERY_FIND_ITEM", [] { return Answer::Cancel; });
+    ASSERT_TRUE(r->addForShownInvoice());
+    const auto id = rh().integer("id");
+    // Every piece at the dearest price would refund 228: no more than 126 comes back.
+    lines().first();
+    ui.clear();
+    EXPECT_FALSE(r->copySalesLine(14.0));
+    EXPECT_TRUE(ui.saw(sales::kReturnAboveChargedTotal));
+    EXPECT_DOUBLE_EQ(returnTot(id), 0);
+    EXPECT_TRUE(r->copySalesLine(13.0));
+    EXPECT_DOUBLE_EQ(returnTot(id), 123.5);
+}

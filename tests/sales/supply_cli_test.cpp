@@ -83,7 +83,7 @@ struct SupplyShop {
         test::exec(
             *c, "INSERT INTO ITEMS (ID_ITEM, ITEM, PRICE_ONE, PRICE_BOX, UNIT_ONE, UNIT_BOX, CAP) "
                 "VALUES ('123', 'قلم', 2.5, 25, 1, 2, 12)");
-        supplier = test::addAccount(*c, "مورد الاقلام", 9);
+        supplier = test::addAccount(*c, "مورد الاقلام", 7); // a supplier
     }
     test::RunResult as(const std::string& user, const std::string& password,
                        std::vector<std::string> args) {
@@ -174,7 +174,7 @@ TEST(SupplyCli, AnInvoiceInAForeignCurrencyCountsInDinars) {
     std::int64_t other = 0;
     {
         auto c = shop.db.connect();
-        other = test::addAccount(*c, "مورد آخر", 9);
+        other = test::addAccount(*c, "مورد آخر", 7);
     }
     auto r = shop.cli({"supply", "set", id, "--supplier", std::to_string(other)});
     EXPECT_EQ(r.status, 1);
@@ -343,6 +343,14 @@ TEST(SupplyCli, APurchaseReturnFromNewToDelete) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(has(r.err, sales::kItemNotBought)) << r.err;
     EXPECT_EQ(shop.ok({"purchase-return", "show", rid})["lines"].size(), 2u);
+    // A line typed by mistake goes alone, the total with it; then it is typed again.
+    const std::string last = str(shop.ok({"purchase-return", "show", rid})["lines"][1]["id"]);
+    const json after = shop.ok({"purchase-return", "delete-line", rid, last, "--yes"});
+    EXPECT_EQ(after["lines"].size(), 1u);
+    EXPECT_DOUBLE_EQ(after["Tot"].get<double>(), 8);
+    EXPECT_EQ(shop.cli({"purchase-return", "delete-line", rid, "999", "--yes"}).status, 1);
+    EXPECT_DOUBLE_EQ(
+        shop.ok({"purchase-return", "add", rid, "--line", line, "--qty", "6"})["Tot"].get<double>(), 20);
     EXPECT_EQ(shop.cli({"purchase-return", "add", rid}).status, 2);
     EXPECT_EQ(shop.cli({"purchase-return", "new"}).status, 2);
     EXPECT_EQ(shop.cli({"purchase-return", "new", "--supply", "99"}).status, 1);

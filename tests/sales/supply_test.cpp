@@ -1,5 +1,6 @@
 #include "supply_fixture.h"
 
+#include "accounts/account_rules.h"
 #include "common/limits.h"
 #include "stock/stock.h"
 
@@ -80,7 +81,8 @@ TEST_F(SupplyFixture, ARateIsAPositiveNumberOrNone) {
         bool taken;
         std::optional<double> rate;
     } cases[] = {{"0", false, 4},      {"-1", false, 4},   {"abc", false, 4}, {"nan", false, 4},
-                 {"inf", false, 4},    {"1e999", false, 4}, {"2x", false, 4},  {" 4.25 ", true, 4.25},
+                 {"inf", false, 4},    {"1e999", false, 4}, {"2x", false, 4},  {"1000001", false, 4}, {"1e308", false, 4},
+                 {"1000000", true, 1000000}, {" 4.25 ", true, 4.25},
                  {"", true, std::nullopt}};
     for (const auto& k : cases) {
         ui.clear();
@@ -315,8 +317,8 @@ TEST_F(SupplyFixture, APostedInvoiceIsLocked) {
 }
 
 TEST_F(SupplyFixture, ChoosingASupplierKeepsOneAlreadySet) {
-    const auto a = test::addAccount(c(), "مورد اول", 2);
-    const auto b = test::addAccount(c(), "مورد ثان", 2);
+    const auto a = test::addAccount(c(), "مورد اول", accounts::kSuppliersType);
+    const auto b = test::addAccount(c(), "مورد ثان", accounts::kSuppliersType);
     const auto id = newSupply(4, a);
     EXPECT_EQ(stored("SELECT StNo FROM Looksys1 WHERE id = :id", id).toInt(), a);
     EXPECT_EQ(stored("SELECT NameSt FROM Looksys1 WHERE id = :id", id).toString(), "مورد اول");
@@ -337,4 +339,34 @@ TEST_F(SupplyFixture, ChoosingASupplierKeepsOneAlreadySet) {
     EXPECT_EQ(stored("SELECT idDisplay FROM Looksys1 WHERE id = :id", id).toInt(), 4);
     s->save();
     EXPECT_EQ(stored("SELECT idDisplay FROM Looksys1 WHERE id = :id", id).toInt(), 2);
+}
+
+TEST_F(SupplyFixture, APurchaseOnAccountIsChargedToASupplierOnly) {
+    const auto customer = test::addAccount(c(), "زبون", accounts::kCustomersType);
+    const auto supplier = test::addAccount(c(), "مورد", accounts::kSuppliersType);
+
+    // On account to nobody: kept while it is being made, never posted.
+    const auto id = newSupply(4);
+    ASSERT_TRUE(s->addLine(pen, 1, 2.0, 0));
+    ui.answer(Answer::Ok);
+    EXPECT_FALSE(s->post());
+    EXPECT_TRUE(ui.saw(sales::kNoSupplierOnAccount));
+    EXPECT_FALSE(stored("SELECT ifnull(ok, 0) FROM Looksys1 WHERE id = :id", id).toBool());
+
+    // A customer's account is refused; a supplier's is taken, then the invoice posts.
+    for (const auto& [account, taken] : {std::pair{customer, false}, std::pair{supplier, true}}) {
+        ui.clear();
+        header().edit();
+        header().setValue("StNo", Value(static_cast<long long>(account)));
+        if (taken) {
+            s->save();
+        } else {
+            EXPECT_THROW(header().post(), data::AbortOperation);
+            EXPECT_TRUE(ui.saw(sales::kNotSupplier));
+            s->cancel();
+        }
+        EXPECT_EQ(stored("SELECT StNo FROM Looksys1 WHERE id = :id", id).isNull(), !taken);
+    }
+    ui.answer(Answer::Ok);
+    EXPECT_TRUE(s->post());
 }
