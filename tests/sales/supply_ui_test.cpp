@@ -159,7 +159,7 @@ TEST_F(SupplyScreen, ControlsCarryTheirNamesAndCaptions) {
         EXPECT_TRUE(child<ui::DBEdit>(*screen, name)->isReadOnly()) << name;
 
     auto* lines = child<ui::DBGrid>(*screen, "RzDBGrid2");
-    EXPECT_EQ(titles(lines), list({"Barcode الباركود", "الاصناف  Item ", "id_item", "الوحدة Unit",
+    EXPECT_EQ(titles(lines), list({"Barcode الباركود", "الاصناف  Item ", "رقم الصنف", "الوحدة Unit",
                                    "سعر شراء بالاجنبي  Foragen ", "سعر الصرف Rate", "سعر الشراء بالمحلي Local Price ",
                                    "الكمية Qty", "الاجمالي (بالاجنبي)", "الاجمالي بالمحلي", "(hidden)", "(hidden)"}));
     auto* invoices = child<ui::DBGrid>(*screen, "RzDBGrid1");

@@ -378,7 +378,7 @@ QWidget* TF_LOOKSYS1::buildLineArea() {
         std::vector<zumraqa::ui::DatasetModel::Column> cols = {
             {QStringLiteral("Lookup_id_item"), q("Barcode الباركود")},
             {QStringLiteral("items"), q("الاصناف  Item "), 170},
-            {QStringLiteral("id_item")},
+            {QStringLiteral("id_item"), q("رقم الصنف")},
             {QStringLiteral("Lookup_Unit"), q("الوحدة Unit")},
             {QStringLiteral("Price"), q("سعر شراء بالاجنبي  Foragen ")},
             {QStringLiteral("Rate"), q("سعر الصرف Rate")},
