@@ -14,7 +14,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   # The sanitizers run over the core and rendering suites and one screen suite (the sales
   # screen, the busiest); the other screen suites run in the normal build.
   dir=build-asan
-  extra=(-DZUMRAQA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DZUMRAQA_BUILD_BENCH=OFF)
+  extra=(-DZUMRAQA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZUMRAQA_BUILD_BENCH=OFF)
   suites=(common_tests data_tests shell_tests demo_tests cli_tests stock_tests sales_tests
           sales_print_tests accounts_tests accounts_data_tests accounts_cli_tests
           accounts_reports_tests peripherals_tests reports_tests sales_ui_tests)
