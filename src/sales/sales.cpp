@@ -1,5 +1,7 @@
 #include "sales.h"
 
+#include "common/dates.h"
+
 #include "accounts/account_rules.h"
 
 #include "common/limits.h"
@@ -124,6 +126,11 @@ void Sales::installRules() {
         }
         if (!m_posting && d.flag("ok") != wasPosted) {
             m_ui.inform(wasPosted ? kPostedMessage : kPostThroughButton);
+            throw data::AbortOperation();
+        }
+        // The date box is typed: only a calendar date is kept, or every report misreads it.
+        if (!d.isNull("dateTran") && !common::isDate(d.text("dateTran"))) {
+            m_ui.warn(kBadDate);
             throw data::AbortOperation();
         }
     };

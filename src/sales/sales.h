@@ -32,6 +32,8 @@ inline constexpr const char* kNoBoxPrice =
 inline constexpr const char* kNotCustomer =
     "عفواً البيع الآجل لحساب زبون فقط / a sale on account is charged to a customer's account only";
 
+inline constexpr const char* kBadDate =
+    "عفواً التاريخ غير صحيح: اكتبه بالصيغة سنة-شهر-يوم / not a date: type it as YYYY-MM-DD";
 inline constexpr const char* kInvoiceHasReturns =
     "عفواً على الفاتورة مردودات مبيعات: احذف المردودات اولاً / the invoice has sales returns: delete them first";
 inline constexpr const char* kLineHasReturns =

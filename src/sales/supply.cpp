@@ -2,6 +2,7 @@
 
 #include "accounts/account_rules.h"
 #include "common/amount_words.h"
+#include "common/dates.h"
 #include "common/limits.h"
 #include "common/text.h"
 #include "data/schema.h"
@@ -125,6 +126,13 @@ public:
             if (k == 2 ? stored.toString() != now.toString() : stored.toDouble() != now.toDouble()) return true;
         }
         return false;
+    }
+    // The rate and currency purchase returns copied stay: refused as they are typed.
+    bool refuseIfReturned() {
+        auto& h = m_s.header();
+        if (h.state() == DatasetState::Insert || !hasReturns(h.value("id"))) return false;
+        m_s.m_ui.warn(kSupplyKeepsReturns);
+        return true;
     }
     bool isSupplier(const Value& account) {
         return data::queryScalar(m_s.m_dm.connection(), "SELECT type_class FROM STUDENT WHERE no_st = :n",
@@ -307,6 +315,10 @@ Supply::Supply(data::DataModule& dm, shell::Interaction& ui, std::function<std::
         }
         if (!goodRate(d.value("Rate"))) {
             m_ui.warn(kBadRate);
+            throw data::AbortOperation();
+        }
+        if (!d.isNull("dateTran") && !common::isDate(d.text("dateTran"))) {
+            m_ui.warn(kBadDate);
             throw data::AbortOperation();
         }
         if (d.state() == DatasetState::Edit && !im.totOnly && im.hasReturns(d.value("id")) &&
@@ -568,7 +580,7 @@ void Supply::changePayType() {
 }
 
 bool Supply::setRate(const std::string& text) {
-    if (m_impl->refuseWithoutInvoice() || m_impl->refuseIfPosted()) return false;
+    if (m_impl->refuseWithoutInvoice() || m_impl->refuseIfPosted() || m_impl->refuseIfReturned()) return false;
     Value rate;
     if (!common::trimmed(text).empty()) {
         const auto n = common::parseNumber(text);
@@ -584,7 +596,7 @@ bool Supply::setRate(const std::string& text) {
 }
 
 void Supply::setCurrency(std::optional<std::int64_t> currencyId) {
-    if (m_impl->refuseWithoutInvoice() || m_impl->refuseIfPosted()) return;
+    if (m_impl->refuseWithoutInvoice() || m_impl->refuseIfPosted() || m_impl->refuseIfReturned()) return;
     header().edit();
     header().setValue("Type_Currency",
                       currencyId ? Value(static_cast<long long>(*currencyId)) : Value());

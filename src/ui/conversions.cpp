@@ -66,7 +66,13 @@ data::Value valueFromText(const data::FieldDef& field, const QString& text) {
         else if (u >= 0x06F0 && u <= 0x06F9) c = QChar(u'0' + (u - 0x06F0));
         else if (u == 0x066B) c = u'.';
     }
-    ascii.remove(u',');
+    // Commas beside a decimal point, or more than one, group thousands ("1,250.75",
+    // "1,000,000"); a single comma alone is the decimal comma ("1,5" is one and a half), as
+    // the quantity prompt and the command line read it.
+    if (!ascii.contains(u'.') && ascii.count(u',') == 1)
+        ascii.replace(u',', u'.');
+    else
+        ascii.remove(u',');
     if (ascii.isEmpty()) return {};
     if (isInteger(field.type)) return data::Value(ascii.toLongLong());
     return data::Value(ascii.toDouble());

@@ -160,6 +160,8 @@ TEST_F(PurchaseReturnsFixture, WhatAReturnCannotDo) {
         // What the return copied from its invoice stays on the invoice too.
         {"the invoice's rate", sales::kSupplyKeepsReturns, [&] { invoiceEdit("Rate", Value(5.0)); }},
         {"the invoice's currency", sales::kSupplyKeepsReturns, [&] { invoiceEdit("Type_Currency", Value(2)); }},
+        {"the rate box", sales::kSupplyKeepsReturns, [&] { EXPECT_FALSE(s->setRate("5")); }},
+        {"the currency box", sales::kSupplyKeepsReturns, [&] { s->setCurrency(2); }},
         {"the invoice's payment method", sales::kSupplyKeepsReturns, [&] { invoiceEdit("idDisplay", Value(1)); }},
         {"the invoice's supplier", sales::kSupplyKeepsReturns,
          [&] { invoiceEdit("StNo", Value(static_cast<long long>(test::addAccount(c(), "غيره", 7)))); }},

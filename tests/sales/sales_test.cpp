@@ -474,6 +474,22 @@ TEST_F(SalesFixture, OnlyInvoicesOfTodayAreEditedByTyping) {
     EXPECT_FALSE(dm->Ds_Looksys->autoEdit());
 }
 
+TEST_F(SalesFixture, TheDateBoxKeepsOnlyCalendarDates) {
+    const auto id = newInvoice(1);
+    for (const char* bad : {"2026-02-30", "yesterday", "13/12/2026"}) {
+        ui.clear();
+        header().edit();
+        header().setValue("dateTran", Value(bad));
+        EXPECT_THROW(header().post(), data::AbortOperation) << bad;
+        EXPECT_TRUE(ui.saw(sales::kBadDate)) << bad;
+        header().cancel();
+    }
+    header().edit();
+    header().setValue("dateTran", Value("2026-12-12"));
+    header().post();
+    EXPECT_EQ(stored("SELECT dateTran FROM Looksys WHERE id = :id", id).toString(), "2026-12-12");
+}
+
 TEST_F(SalesFixture, WithNoInvoiceEditSaveAndPostBeginOne) {
     s->save();
     EXPECT_EQ(stored("SELECT count(*) FROM Looksys").toInt(), 1);

@@ -101,6 +101,17 @@ TEST_F(SupplyFixture, ARateIsAPositiveNumberOrNone) {
         s->save();
     }
 
+    // A date box typed with what is not a calendar date: refused, the date kept.
+    for (const char* bad : {"2026-13-45", "hello'; DROP TABLE d_z1;--", "14/12/2026"}) {
+        ui.clear();
+        header().edit();
+        header().setValue("dateTran", Value(bad));
+        EXPECT_THROW(s->save(), data::AbortOperation) << bad;
+        EXPECT_TRUE(ui.saw(sales::kBadDate)) << bad;
+        s->cancel();
+        EXPECT_EQ(stored("SELECT dateTran FROM Looksys1 WHERE id = :id", id).toString(), today) << bad;
+    }
+
     // Typed straight into the bound box: the post is refused and nothing is stored.
     for (double bad : {0.0, -2.0}) {
         ui.clear();

@@ -233,15 +233,14 @@ TEST_F(ScreensTest, DayPickerMovesTheCalendarToTheClickedDayAndLeavesTheReturnsA
 }
 
 // The desktop answers the operations' requests for pickers and codes with these dialogs.
-TEST_F(ScreensTest, CodePromptsAnswerThroughTheInteractionAndKeepTheirText) {
+TEST_F(ScreensTest, CodePromptsAnswerThroughTheInteractionAndForgetTheCode) {
     shell::ui::QtInteraction qt;
     screens.registerWith(qt);
     struct Case {
         const char* prompt;
         shell::ui::CodePrompt& dialog;
-        bool selectsOnShow;
     };
-    const Case cases[] = {{"PasswordDlg1", screens.passwordDlg1(), false}, {"PasswordDlg", screens.passwordDlg(), true}};
+    const Case cases[] = {{"PasswordDlg1", screens.passwordDlg1()}, {"PasswordDlg", screens.passwordDlg()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prompt);
         auto& box = find<QLineEdit>(c.dialog, "Password");
@@ -252,20 +251,22 @@ TEST_F(ScreensTest, CodePromptsAnswerThroughTheInteractionAndKeepTheirText) {
         });
         EXPECT_EQ(qt.askText(c.prompt, true), std::optional<std::string>("73916458"));
 
-        // Shown again: the previous code is still there, and OK at once repeats it.
-        bool selected = false;
+        // Shown again, the box is empty: OK at once gives no code, so the next user of the
+        // program cannot repeat a guarded action without knowing it.
+        QString shown = u"x"_s;
         QTimer::singleShot(0, &c.dialog, [&] {
-            selected = box.selectedText() == box.text();
+            shown = box.text();
             click(c.dialog, "OKBtn");
         });
-        EXPECT_EQ(qt.askText(c.prompt, true), std::optional<std::string>("73916458"));
-        if (c.selectsOnShow) {
-            EXPECT_TRUE(selected);
-        }
+        EXPECT_EQ(qt.askText(c.prompt, true), std::optional<std::string>(""));
+        EXPECT_TRUE(shown.isEmpty());
 
-        QTimer::singleShot(0, &c.dialog, [&] { click(c.dialog, "CancelBtn"); });
+        QTimer::singleShot(0, &c.dialog, [&] {
+            box.setText(u"1234"_s);
+            click(c.dialog, "CancelBtn");
+        });
         EXPECT_EQ(qt.askText(c.prompt, true), std::nullopt);
-        EXPECT_EQ(box.text(), u"73916458"_s) << "Cancel does not clear the box either";
+        EXPECT_TRUE(box.text().isEmpty()) << "Cancel forgets what was typed too";
     }
 
     QTimer::singleShot(0, &screens.date(), [this] { click(screens.date(), "BitBtn1"); });

@@ -759,7 +759,8 @@ void TF_LOOKSYS::setSwitch(bool on) {
 
 void TF_LOOKSYS::showEvent(QShowEvent* e) {
     ScreenDialog::showEvent(e);
-    if (const QScreen* s = screen()) setGeometry(s->availableGeometry());
+    // Maximised by the window manager, so that its frame and title bar are counted.
+    if (!(windowState() & Qt::WindowMaximized)) setWindowState(windowState() | Qt::WindowMaximized);
     run([this] {
         if (m_parts.print) m_parts.print->showing();
         m_sales.showing();

@@ -69,7 +69,7 @@ QIcon padlock(bool closed) {
 }
 
 // The rate as the core reads it: Arabic digits and separators as typed on an Arabic keyboard
-// become their Latin forms, thousands separators go.
+// become their Latin forms; a comma is the decimal comma, as everywhere a number is typed.
 std::string plainNumber(const QString& typed) {
     QString t;
     for (const QChar c : typed.trimmed()) {
@@ -77,7 +77,7 @@ std::string plainNumber(const QString& typed) {
         if (u >= 0x0660 && u <= 0x0669) t += QChar(u'0' + (u - 0x0660));
         else if (u >= 0x06F0 && u <= 0x06F9) t += QChar(u'0' + (u - 0x06F0));
         else if (u == 0x066B) t += u'.';
-        else if (c == u',' || u == 0x066C) continue;
+        else if (u == 0x066C) continue;
         else t += c;
     }
     return t.toStdString();
@@ -720,7 +720,8 @@ void TF_LOOKSYS1::print() {
 
 void TF_LOOKSYS1::showEvent(QShowEvent* e) {
     ScreenDialog::showEvent(e);
-    if (const QScreen* s = screen()) setGeometry(s->availableGeometry());
+    // Maximised by the window manager, so that its frame and title bar are counted.
+    if (!(windowState() & Qt::WindowMaximized)) setWindowState(windowState() | Qt::WindowMaximized);
     run([this] {
         m_supply.showing();
         if (!m_dm.ABSTable_Master_Day121->active()) m_dm.ABSTable_Master_Day121->open();

@@ -34,8 +34,12 @@ CodePrompt::CodePrompt(const QString& objectName, QWidget* parent)
 QString CodePrompt::text() const { return m_password->text(); }
 
 std::optional<std::string> CodePrompt::ask() {
-    if (showModal() != Answer::Ok) return std::nullopt;
-    return text().toStdString();
+    // The code is forgotten once answered: whoever sits at the program next types it again.
+    const bool ok = showModal() == Answer::Ok;
+    const std::string code = text().toStdString();
+    m_password->clear();
+    if (!ok) return std::nullopt;
+    return code;
 }
 
 TPasswordDlg::TPasswordDlg(QWidget* parent) : CodePrompt(QStringLiteral("PasswordDlg"), parent) {}
