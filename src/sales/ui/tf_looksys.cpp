@@ -1,5 +1,7 @@
 #include "tf_looksys.h"
 
+#include "document_screen.h"
+
 #include "common/text.h"
 #include "data/data_module.h"
 #include "reports/report_template.h"
@@ -59,12 +61,6 @@ QString q(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-QLabel* label(const QString& text, const QString& name, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    if (!name.isEmpty()) l->setObjectName(name);
-    return l;
-}
-
 DBEdit* box(data::DataSource* src, const char* field, const char* name, QWidget* parent,
             bool readOnly = false) {
     auto* e = new DBEdit(src, QString::fromUtf8(field), parent);
@@ -73,23 +69,6 @@ DBEdit* box(data::DataSource* src, const char* field, const char* name, QWidget*
     // A box the user types into the invoice header: read-only while the invoice is posted.
     else if (src && src->name() == "Ds_Looksys") e->setProperty("headerBox", true);
     return e;
-}
-
-// An open or a closed padlock for the post button.
-QIcon padlock(bool closed) {
-    QPixmap pm(24, 24);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(closed ? QColor(0xB0, 0x20, 0x20) : QColor(0x20, 0x80, 0x20), 2.5));
-    const QRectF shackle(6, 2, 12, 14);
-    if (closed)
-        p.drawArc(shackle, 0, 180 * 16);
-    else
-        p.drawArc(shackle.translated(5, -1), 0, 180 * 16);
-    p.setBrush(closed ? QColor(0xD0, 0x40, 0x40) : QColor(0x40, 0xA0, 0x40));
-    p.drawRoundedRect(QRectF(4, 10, 16, 12), 2, 2);
-    return QIcon(pm);
 }
 
 // Sends a key to whatever control has the focus, as the on-screen keypad does.
@@ -142,18 +121,8 @@ TF_LOOKSYS::TF_LOOKSYS(data::DataModule& dm, shell::Interaction& ui, Sales& sale
 
 TF_LOOKSYS::~TF_LOOKSYS() = default;
 
-QPushButton* TF_LOOKSYS::button(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QAction* TF_LOOKSYS::action(const QString& name, const QString& caption, QMenu* menu) {
-    auto* a = new QAction(caption, this);
-    a->setObjectName(name);
-    if (menu) menu->addAction(a);
-    return a;
+    return menuAction(this, name, caption, menu);
 }
 
 bool TF_LOOKSYS::run(const std::function<void()>& op) {
@@ -383,7 +352,7 @@ QWidget* TF_LOOKSYS::buildHeader() {
     row->addLayout(g, 1);
 
     auto put = [&](int r, int c, const char* caption, QWidget* w) {
-        g->addWidget(label(q(caption), {}, area), r, c * 2);
+        g->addWidget(label(q(caption), area), r, c * 2);
         g->addWidget(w, r, c * 2 + 1);
         w->setMinimumWidth(110);
         g->setColumnStretch(c * 2 + 1, 1);
@@ -403,8 +372,8 @@ QWidget* TF_LOOKSYS::buildHeader() {
     put(2, 2, "نوع الفاتورة", m_typeCombo);
 
     // Car service: built, hidden.
-    auto* next = label(q("القراءة القادمة"), QStringLiteral("Label_Next"), area);
-    auto* current = label(q("القراءة الحالية "), QStringLiteral("Label_Current"), area);
+    auto* next = label(q("القراءة القادمة"), area, QStringLiteral("Label_Next"));
+    auto* current = label(q("القراءة الحالية "), area, QStringLiteral("Label_Current"));
     auto* car = box(head, "Lookup_Information_Car", "type_car", area, true);
     auto* counter = box(head, "NuberCounter", "CounterCar", area);
     auto* reading = box(head, "notes", "cURRENTDB", area);
@@ -533,7 +502,7 @@ QWidget* TF_LOOKSYS::buildBarcodePage() {
     picture->setPixmap(style()->standardIcon(QStyle::SP_DriveCDIcon).pixmap(40, 40));
     picture->setAlignment(Qt::AlignCenter);
     l->addWidget(picture);
-    l->addWidget(label(q("الكمية"), QStringLiteral("Label_Qty"), m_barcodePage));
+    l->addWidget(label(q("الكمية"), m_barcodePage, QStringLiteral("Label_Qty")));
 
     m_searchBox = new QLineEdit(m_barcodePage);
     m_searchBox->setObjectName(QStringLiteral("SearchBox1"));
@@ -656,9 +625,9 @@ QWidget* TF_LOOKSYS::buildBottomBar() {
     bar->setObjectName(QStringLiteral("P_Bottom"));
     auto* l = new QHBoxLayout(bar);
     l->setContentsMargins(0, 0, 0, 0);
-    m_lineCount = label(QStringLiteral("0"), QStringLiteral("lblQty"), bar);
+    m_lineCount = label(QStringLiteral("0"), bar, QStringLiteral("lblQty"));
     l->addWidget(m_lineCount);
-    l->addWidget(label(q("المجموع"), QStringLiteral("Label_Sum"), bar));
+    l->addWidget(label(q("المجموع"), bar, QStringLiteral("Label_Sum")));
     auto* sum = new DBEdit(m_dm.dataSource("Ds_ABSQuery_sum"), QStringLiteral("s"), bar);
     sum->setObjectName(QStringLiteral("DBEdit1"));
     sum->setReadOnly(true);
@@ -786,49 +755,9 @@ void TF_LOOKSYS::done(int r) {
     ScreenDialog::done(r);
 }
 
-bool TF_LOOKSYS::enterInGridEditor(DBGrid* grid, QObject* watched, QEvent* e,
-                                   const std::function<void()>& post) {
-    auto isEnter = [](QEvent* ev) {
-        auto* k = static_cast<QKeyEvent*>(ev);
-        return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-               k->modifiers() == Qt::NoModifier;
-    };
-    if (watched == grid->viewport() && e->type() == QEvent::ChildAdded) {
-        // A cell editor: watched after the grid's delegate, so that its Enter comes here first.
-        if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child())) {
-            QPointer<QWidget> editor(w);
-            QMetaObject::invokeMethod(
-                this,
-                [this, editor] {
-                    if (editor) editor->installEventFilter(this);
-                },
-                Qt::QueuedConnection);
-        }
-    } else if (e->type() == QEvent::KeyPress && watched->parent() == grid->viewport() && isEnter(e)) {
-        // Enter in a cell: the cell is stored, then the line posted as one unit with its total.
-        auto* editor = static_cast<QWidget*>(watched);
-        QMetaObject::invokeMethod(grid, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
-        QMetaObject::invokeMethod(
-            grid, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
-            Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
-        run(post);
-        return true;
-    } else if (watched == grid && e->type() == QEvent::KeyPress && isEnter(e)) {
-        // Enter on a row being typed posts it as one unit with the total it rewrites.
-        const data::Dataset* ds = grid->datasetModel()->dataset();
-        const auto st = ds ? ds->state() : data::DatasetState::Inactive;
-        if ((st == data::DatasetState::Insert || st == data::DatasetState::Edit) &&
-            !grid->findChild<QLineEdit*>()) {
-            run(post);
-            return true;
-        }
-    }
-    return false;
-}
-
 bool TF_LOOKSYS::eventFilter(QObject* watched, QEvent* e) {
-    if (enterInGridEditor(m_lineGrid, watched, e, [this] { m_sales.postLine(); })) return true;
-    if (m_parts.returns && enterInGridEditor(m_returnLinesGrid, watched, e, [this] {
+    if (enterPostsRow(this, m_lineGrid, watched, e, [this] { m_sales.postLine(); })) return true;
+    if (m_parts.returns && enterPostsRow(this, m_returnLinesGrid, watched, e, [this] {
             m_parts.returns->postLine();
         })) {
         showReturnState();

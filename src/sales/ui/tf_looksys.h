@@ -81,7 +81,6 @@ private:
     QWidget* buildButtonColumn();
     QWidget* buildBottomBar();
     void buildMenus();
-    QPushButton* button(const QString& name, const QString& caption, QWidget* parent);
     QAction* action(const QString& name, const QString& caption, QMenu* menu);
     bool run(const std::function<void()>& op);
     void openScreen(const char* name);
@@ -104,8 +103,6 @@ private:
     void sendMail();
     void rebuildQr();
     void rememberReceiptChoice(bool on);
-    bool enterInGridEditor(zumraqa::ui::DBGrid* grid, QObject* watched, QEvent* e,
-                           const std::function<void()>& post);
 
     data::DataModule& m_dm;
     shell::Interaction& m_ui;

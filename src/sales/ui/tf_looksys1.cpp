@@ -1,5 +1,7 @@
 #include "tf_looksys1.h"
 
+#include "document_screen.h"
+
 #include "data/data_module.h"
 #include "reports/layout.h"
 #include "reports/report_template.h"
@@ -47,26 +49,6 @@ using zumraqa::ui::DBNavigator;
 namespace {
 
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
-
-QLabel* label(const QString& text, QWidget* parent, const QString& name = {}) {
-    auto* l = new QLabel(text, parent);
-    if (!name.isEmpty()) l->setObjectName(name);
-    return l;
-}
-
-// An open or a closed padlock for the post button.
-QIcon padlock(bool closed) {
-    QPixmap pm(24, 24);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(closed ? QColor(0xB0, 0x20, 0x20) : QColor(0x20, 0x80, 0x20), 2.5));
-    const QRectF shackle(6, 2, 12, 14);
-    p.drawArc(closed ? shackle : shackle.translated(5, -1), 0, 180 * 16);
-    p.setBrush(closed ? QColor(0xD0, 0x40, 0x40) : QColor(0x40, 0xA0, 0x40));
-    p.drawRoundedRect(QRectF(4, 10, 16, 12), 2, 2);
-    return QIcon(pm);
-}
 
 // The rate as the core reads it: Arabic digits and separators as typed on an Arabic keyboard
 // become their Latin forms; a comma is the decimal comma, as everywhere a number is typed.
@@ -187,13 +169,6 @@ TF_LOOKSYS1::TF_LOOKSYS1(data::DataModule& dm, shell::Interaction& ui, Supply& s
 }
 
 TF_LOOKSYS1::~TF_LOOKSYS1() = default;
-
-QPushButton* TF_LOOKSYS1::button(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 void TF_LOOKSYS1::shade(DBGrid* grid, std::function<QBrush(int row, int column)> brush) {
     auto* style = new CellShading(grid, std::move(brush));
@@ -602,10 +577,8 @@ void TF_LOOKSYS1::buildMenu() {
     whole->setParent(this); // goes after the menu: the screen's widgets are deleted first
     m_popup->setStyle(whole);
     auto toggle = [this](const char* name, const char* caption) {
-        auto* a = new QAction(q(caption), this);
-        a->setObjectName(QString::fromLatin1(name));
+        auto* a = menuAction(this, QString::fromLatin1(name), q(caption), m_popup);
         a->setCheckable(true);
-        m_popup->addAction(a);
         addAction(a);
         return a;
     };
@@ -751,41 +724,10 @@ void TF_LOOKSYS1::done(int r) {
     ScreenDialog::done(r);
 }
 
-bool TF_LOOKSYS1::enterPostsRow(DBGrid* grid, QObject* watched, QEvent* e, const std::function<void()>& post) {
-    auto isEnter = [](QEvent* ev) {
-        auto* k = static_cast<QKeyEvent*>(ev);
-        return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier;
-    };
-    if (watched == grid->viewport() && e->type() == QEvent::ChildAdded) {
-        // A cell editor: watched after the grid's delegate, so that its Enter comes here first.
-        if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child())) {
-            QPointer<QWidget> editor(w);
-            QMetaObject::invokeMethod(
-                this, [this, editor] { if (editor) editor->installEventFilter(this); }, Qt::QueuedConnection);
-        }
-    } else if (e->type() == QEvent::KeyPress && watched->parent() == grid->viewport() && isEnter(e)) {
-        // Enter in a cell: the cell is stored, then the line posted by the core.
-        auto* editor = static_cast<QWidget*>(watched);
-        QMetaObject::invokeMethod(grid, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
-        QMetaObject::invokeMethod(grid, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
-                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
-        run(post);
-        return true;
-    } else if (watched == grid && e->type() == QEvent::KeyPress && isEnter(e)) {
-        const data::Dataset* ds = grid->datasetModel()->dataset();
-        const auto st = ds ? ds->state() : DatasetState::Inactive;
-        if ((st == DatasetState::Insert || st == DatasetState::Edit) && !grid->findChild<QLineEdit*>()) {
-            run(post);
-            return true;
-        }
-    }
-    return false;
-}
-
 bool TF_LOOKSYS1::eventFilter(QObject* watched, QEvent* e) {
     if (!m_built) return ScreenDialog::eventFilter(watched, e);
-    if (enterPostsRow(m_lineGrid, watched, e, [this] { m_supply.postLine(); })) return true;
-    if (m_returns && enterPostsRow(m_returnLinesGrid, watched, e, [this] { m_returns->postLine(); })) {
+    if (enterPostsRow(this, m_lineGrid, watched, e, [this] { m_supply.postLine(); })) return true;
+    if (m_returns && enterPostsRow(this, m_returnLinesGrid, watched, e, [this] { m_returns->postLine(); })) {
         showReturnState();
         return true;
     }

@@ -70,7 +70,6 @@ private:
     QWidget* buildCurrencyPanel();
     QWidget* buildReturnsPanel();
     void buildMenu();
-    QPushButton* button(const QString& name, const QString& caption, QWidget* parent);
     bool run(const std::function<void()>& op);
     void shade(zumraqa::ui::DBGrid* grid, std::function<QBrush(int row, int column)> brush);
 
@@ -87,7 +86,6 @@ private:
     void showReturnState();
     void returnsOperation(const std::function<void(PurchaseReturns&)>& op);
     void setSwitch(bool on);
-    bool enterPostsRow(zumraqa::ui::DBGrid* grid, QObject* watched, QEvent* e, const std::function<void()>& post);
 
     data::DataModule& m_dm;
     shell::Interaction& m_ui;

@@ -1,0 +1,201 @@
+#include "document_screen.h"
+
+#include "data/dataset.h"
+#include "ui/db_edit.h"
+#include "ui/db_grid.h"
+#include "ui/guard.h"
+
+#include <QAbstractItemDelegate>
+#include <QAction>
+#include <QCheckBox>
+#include <QChildEvent>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace zumraqa::sales::ui {
+
+using zumraqa::ui::DBEdit;
+using zumraqa::ui::DBGrid;
+
+QLabel* label(const QString& text, QWidget* parent, const QString& name) {
+    auto* l = new QLabel(text, parent);
+    if (!name.isEmpty()) l->setObjectName(name);
+    return l;
+}
+
+QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QAction* menuAction(QObject* owner, const QString& name, const QString& caption, QMenu* menu) {
+    auto* a = new QAction(caption, owner);
+    a->setObjectName(name);
+    if (menu) menu->addAction(a);
+    return a;
+}
+
+QIcon padlock(bool closed) {
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(closed ? QColor(0xB0, 0x20, 0x20) : QColor(0x20, 0x80, 0x20), 2.5));
+    const QRectF shackle(6, 2, 12, 14);
+    p.drawArc(closed ? shackle : shackle.translated(5, -1), 0, 180 * 16);
+    p.setBrush(closed ? QColor(0xD0, 0x40, 0x40) : QColor(0x40, 0xA0, 0x40));
+    p.drawRoundedRect(QRectF(4, 10, 16, 12), 2, 2);
+    return QIcon(pm);
+}
+
+bool enterPostsRow(QWidget* screen, DBGrid* grid, QObject* watched, QEvent* e,
+                   const std::function<void()>& post) {
+    auto isEnter = [](QEvent* ev) {
+        auto* k = static_cast<QKeyEvent*>(ev);
+        return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier;
+    };
+    if (watched == grid->viewport() && e->type() == QEvent::ChildAdded) {
+        // A cell editor: watched after the grid's delegate, so that its Enter comes here first.
+        if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child())) {
+            QPointer<QWidget> editor(w);
+            QMetaObject::invokeMethod(
+                screen, [screen, editor] { if (editor) editor->installEventFilter(screen); },
+                Qt::QueuedConnection);
+        }
+    } else if (e->type() == QEvent::KeyPress && watched->parent() == grid->viewport() && isEnter(e)) {
+        // Enter in a cell: the cell is stored, then the line posted as one unit with its total.
+        auto* editor = static_cast<QWidget*>(watched);
+        QMetaObject::invokeMethod(grid, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
+        QMetaObject::invokeMethod(grid, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
+                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+        zumraqa::ui::guarded(screen, post);
+        return true;
+    } else if (watched == grid && e->type() == QEvent::KeyPress && isEnter(e)) {
+        // Enter on a row being typed posts it as one unit with the total it rewrites.
+        const data::Dataset* ds = grid->datasetModel()->dataset();
+        const auto st = ds ? ds->state() : data::DatasetState::Inactive;
+        if ((st == data::DatasetState::Insert || st == data::DatasetState::Edit) && !grid->findChild<QLineEdit*>()) {
+            zumraqa::ui::guarded(screen, post);
+            return true;
+        }
+    }
+    return false;
+}
+
+BarcodePage makeBarcodePage(QWidget* screen) {
+    BarcodePage b;
+    b.page = new QWidget;
+    b.page->setObjectName(QStringLiteral("TabSheet_Items"));
+    b.layout = new QVBoxLayout(b.page);
+    auto* picture = new QLabel(b.page);
+    picture->setObjectName(QStringLiteral("Image_Scanner"));
+    picture->setPixmap(screen->style()->standardIcon(QStyle::SP_DriveCDIcon).pixmap(40, 40));
+    picture->setAlignment(Qt::AlignCenter);
+    b.layout->addWidget(picture);
+    b.layout->addWidget(label(QString::fromUtf8("الكمية"), b.page, QStringLiteral("Label_Qty")));
+    b.search = new QLineEdit(b.page);
+    b.search->setObjectName(QStringLiteral("SearchBox1"));
+    b.search->setPlaceholderText(QString::fromUtf8("الباكود للصنف"));
+    b.layout->addWidget(b.search);
+    b.piecePrice = new QCheckBox(QString::fromUtf8("سعر القطعة"), b.page);
+    b.piecePrice->setObjectName(QStringLiteral("CheckBox1"));
+    b.piecePrice->setChecked(true);
+    b.layout->addWidget(b.piecePrice);
+    return b;
+}
+
+QSpinBox* quantityBox(QWidget* page) {
+    auto* qty = new QSpinBox(page);
+    qty->setObjectName(QStringLiteral("NumberBox1"));
+    qty->setRange(1, 1000);
+    qty->setAlignment(Qt::AlignCenter);
+    return qty;
+}
+
+DayPanel makeDayPanel(QWidget* screen, data::DataSource* invoices, GridColumns columns, data::DataSource* dayCode,
+                      const std::function<void(QWidget* panel, QVBoxLayout* layout)>& head,
+                      const std::function<void(QWidget* page, QVBoxLayout* layout)>& aboveGrid,
+                      const std::function<QWidget*()>& barcodePage) {
+    DayPanel d;
+    d.panel = new QWidget(screen);
+    d.panel->setObjectName(QStringLiteral("Panel3"));
+    auto* l = new QVBoxLayout(d.panel);
+    l->setContentsMargins(0, 0, 0, 0);
+    if (head) head(d.panel, l);
+    d.pages = new QTabWidget(d.panel);
+    d.pages->setObjectName(QStringLiteral("RzPageControl1"));
+    auto* days = new QWidget;
+    days->setObjectName(QStringLiteral("TabSheet_Days"));
+    auto* dl = new QVBoxLayout(days);
+    if (aboveGrid) aboveGrid(days, dl);
+    d.grid = new DBGrid(invoices, days);
+    d.grid->setObjectName(QStringLiteral("RzDBGrid4"));
+    d.grid->setColumns(std::move(columns));
+    d.grid->setReadOnly(true);
+    d.grid->setRowSelect(true);
+    dl->addWidget(d.grid, 1);
+    auto* code = new DBEdit(dayCode, QStringLiteral("ID_Master"), days);
+    code->setObjectName(QStringLiteral("DBEdit3"));
+    code->setReadOnly(true);
+    code->setToolTip(QString::fromUtf8("كود اليومية"));
+    dl->addWidget(code);
+    d.pages->addTab(days, QString::fromUtf8("بيانات اليومية"));
+    d.pages->addTab(barcodePage(), QString::fromUtf8("بيانات الاصناف"));
+    l->addWidget(d.pages, 1);
+    return d;
+}
+
+ReturnsPanel makeReturnsPanel(QWidget* screen, const QString& name) {
+    ReturnsPanel p;
+    p.panel = new QWidget(screen);
+    p.panel->setObjectName(name);
+    p.panel->setMinimumWidth(420);
+    p.layout = new QVBoxLayout(p.panel);
+    p.layout->setContentsMargins(0, 0, 0, 0);
+    p.strip = new QWidget(p.panel);
+    p.strip->setObjectName(QStringLiteral("Panel8"));
+    p.buttons = new QGridLayout(p.strip);
+    p.buttons->setContentsMargins(0, 0, 0, 0);
+    return p;
+}
+
+void addReturnPages(ReturnsPanel& p, QWidget* screen, data::DataSource* returns, GridColumns listColumns,
+                    const QString& listCaption, data::DataSource* lines, GridColumns lineColumns) {
+    for (QPushButton* b : p.strip->findChildren<QPushButton*>())
+        b->setMinimumWidth(b->sizeHint().width());
+    p.layout->addWidget(p.strip);
+
+    p.pages = new QTabWidget(p.panel);
+    p.pages->setObjectName(QStringLiteral("RzPageControl2"));
+    p.list = new DBGrid(returns, p.pages);
+    p.list->setObjectName(QStringLiteral("RzDBGrid3"));
+    p.list->setColumns(std::move(listColumns));
+    p.list->setDeleteAllowed(false);
+    p.pages->addTab(p.list, listCaption);
+
+    p.lines = new DBGrid(lines, p.pages);
+    p.lines->setObjectName(QStringLiteral("RzDBGrid5"));
+    p.lines->setColumns(std::move(lineColumns));
+    p.lines->setDeleteAllowed(false);
+    p.lines->horizontalHeader()->setStretchLastSection(true);
+    p.lines->installEventFilter(screen);
+    p.lines->viewport()->installEventFilter(screen);
+    p.pages->addTab(p.lines, QString::fromUtf8("تفاصيل فاتورة المردودات"));
+    p.layout->addWidget(p.pages, 1);
+}
+
+} // namespace zumraqa::sales::ui

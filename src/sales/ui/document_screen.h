@@ -1,0 +1,104 @@
+#pragma once
+
+// Pieces the invoice screens (sales and supply) build alike: captions and buttons, the
+// padlock of the post button, Enter posting a typed line, the day panel, the barcode page
+// and the scaffold of the returns panel.
+
+#include "ui/dataset_model.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QEvent;
+class QGridLayout;
+class QIcon;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QObject;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QVBoxLayout;
+class QWidget;
+
+namespace zumraqa::data {
+class DataSource;
+}
+namespace zumraqa::ui {
+class DBGrid;
+}
+
+namespace zumraqa::sales::ui {
+
+using GridColumns = std::vector<zumraqa::ui::DatasetModel::Column>;
+
+// A caption; named when `name` is given.
+QLabel* label(const QString& text, QWidget* parent, const QString& name = {});
+
+// A push button that never turns into the dialog's default button.
+QPushButton* button(const QString& name, const QString& caption, QWidget* parent);
+
+// A menu item owned by `owner`, added to `menu` when there is one.
+QAction* menuAction(QObject* owner, const QString& name, const QString& caption, QMenu* menu);
+
+// An open or a closed padlock for the post button.
+QIcon padlock(bool closed);
+
+// The Enter key in a grid of lines, for the event filter of `screen`: Enter in a cell editor
+// stores the cell and then runs `post` (the line posted with the totals it rewrites); Enter on
+// a row being typed with no editor open runs `post` too. Cell editors are watched by `screen`
+// as they appear, after the grid's own delegate, so that their Enter comes here first. The
+// grid and its viewport must be watched by `screen`. True when the event was taken.
+bool enterPostsRow(QWidget* screen, zumraqa::ui::DBGrid* grid, QObject* watched, QEvent* e,
+                   const std::function<void()>& post);
+
+// The barcode page: the scanner's picture, the quantity caption, the barcode box and the
+// piece-price box, one under the other.
+struct BarcodePage {
+    QWidget* page = nullptr;
+    QVBoxLayout* layout = nullptr;
+    QLineEdit* search = nullptr;
+    QCheckBox* piecePrice = nullptr;
+};
+BarcodePage makeBarcodePage(QWidget* screen);
+
+// The quantity box of the barcode page: 1 to 1000, centred.
+QSpinBox* quantityBox(QWidget* page);
+
+// The day panel: on its first page what `aboveGrid` puts there, the grid of the invoices over
+// `invoices` and the day's code under it; on its second the page `barcodePage` makes.
+// `head` puts what stands above the pages. Built in that order, so that Tab follows it.
+struct DayPanel {
+    QWidget* panel = nullptr;
+    QTabWidget* pages = nullptr;
+    zumraqa::ui::DBGrid* grid = nullptr;
+};
+DayPanel makeDayPanel(QWidget* screen, data::DataSource* invoices, GridColumns columns,
+                      data::DataSource* dayCode,
+                      const std::function<void(QWidget* panel, QVBoxLayout* layout)>& head,
+                      const std::function<void(QWidget* page, QVBoxLayout* layout)>& aboveGrid,
+                      const std::function<QWidget*()>& barcodePage);
+
+// The returns panel: the strip of its buttons (laid out by the screen in `buttons`), then the
+// pages of the returns list and of the shown return's lines.
+struct ReturnsPanel {
+    QWidget* panel = nullptr;
+    QVBoxLayout* layout = nullptr;
+    QWidget* strip = nullptr;
+    QGridLayout* buttons = nullptr;
+    QTabWidget* pages = nullptr;
+    zumraqa::ui::DBGrid* list = nullptr;
+    zumraqa::ui::DBGrid* lines = nullptr;
+};
+// The panel and its empty strip.
+ReturnsPanel makeReturnsPanel(QWidget* screen, const QString& name);
+// The strip's buttons kept wide enough for their captions, then the two pages; the lines grid
+// is watched by `screen` for Enter (enterPostsRow).
+void addReturnPages(ReturnsPanel& p, QWidget* screen, data::DataSource* returns, GridColumns listColumns,
+                    const QString& listCaption, data::DataSource* lines, GridColumns lineColumns);
+
+} // namespace zumraqa::sales::ui
