@@ -494,37 +494,20 @@ QWidget* TF_LOOKSYS::buildButtonColumn() {
 }
 
 QWidget* TF_LOOKSYS::buildBarcodePage() {
-    m_barcodePage = new QWidget;
-    m_barcodePage->setObjectName(QStringLiteral("TabSheet_Items"));
-    auto* l = new QVBoxLayout(m_barcodePage);
-    auto* picture = new QLabel(m_barcodePage);
-    picture->setObjectName(QStringLiteral("Image_Scanner"));
-    picture->setPixmap(style()->standardIcon(QStyle::SP_DriveCDIcon).pixmap(40, 40));
-    picture->setAlignment(Qt::AlignCenter);
-    l->addWidget(picture);
-    l->addWidget(label(q("الكمية"), m_barcodePage, QStringLiteral("Label_Qty")));
-
-    m_searchBox = new QLineEdit(m_barcodePage);
-    m_searchBox->setObjectName(QStringLiteral("SearchBox1"));
-    m_searchBox->setPlaceholderText(q("الباكود للصنف"));
+    const BarcodePage page = makeBarcodePage(this);
+    m_barcodePage = page.page;
+    auto* l = page.layout;
+    m_searchBox = page.search;
     m_searchBox->installEventFilter(this);
     connect(m_searchBox, &QLineEdit::returnPressed, this, [this] { barcodeEntered(); });
     connect(m_searchBox, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (t.isEmpty()) run([this] { m_dm.ABSQuery_find_barcode->close(); });
     });
-    l->addWidget(m_searchBox);
-
-    m_piecePrice = new QCheckBox(q("سعر القطعة"), m_barcodePage);
-    m_piecePrice->setObjectName(QStringLiteral("CheckBox1"));
-    m_piecePrice->setChecked(true);
-    l->addWidget(m_piecePrice);
+    m_piecePrice = page.piecePrice;
 
     auto* qtyRow = new QHBoxLayout;
-    m_quantity = new QSpinBox(m_barcodePage);
-    m_quantity->setObjectName(QStringLiteral("NumberBox1"));
-    m_quantity->setRange(1, 1000);
+    m_quantity = quantityBox(m_barcodePage);
     m_quantity->setValue(1);
-    m_quantity->setAlignment(Qt::AlignCenter);
     m_quantity->setButtonSymbols(QAbstractSpinBox::NoButtons);
     qtyRow->addWidget(m_quantity, 1);
     auto* upDown = new QWidget(m_barcodePage);
@@ -587,35 +570,24 @@ QWidget* TF_LOOKSYS::buildBarcodePage() {
 }
 
 QWidget* TF_LOOKSYS::buildDayPanel() {
-    m_dayPanel = new QWidget(this);
-    m_dayPanel->setObjectName(QStringLiteral("Panel3"));
+    const DayPanel d = makeDayPanel(
+        this, m_dm.Ds_Looksys,
+        {{QStringLiteral("id"), q("رقم الفاتورة")},
+         {QStringLiteral("dateTran"), q("التاريخ")},
+         {QStringLiteral("TimeTran"), q("الوقت")},
+         {QStringLiteral("NameSt"), q("اسم الزبون")}},
+        m_dm.Ds_ABSTable_Master_Day,
+        [this](QWidget* panel, QVBoxLayout* l) {
+            auto* pick = button(QStringLiteral("B_Date_Select"), q("تحديد التاريخ "), panel);
+            pick->setToolTip(q("تحديد التاريخ"));
+            connect(pick, &QPushButton::clicked, this, [this] { openScreen("F_Qrcode2025"); });
+            l->addWidget(pick);
+        },
+        nullptr, [this] { return buildBarcodePage(); });
+    m_dayPanel = d.panel;
     m_dayPanel->setMinimumWidth(260);
-    auto* l = new QVBoxLayout(m_dayPanel);
-    l->setContentsMargins(0, 0, 0, 0);
-    auto* pick = button(QStringLiteral("B_Date_Select"), q("تحديد التاريخ "), m_dayPanel);
-    pick->setToolTip(q("تحديد التاريخ"));
-    connect(pick, &QPushButton::clicked, this, [this] { openScreen("F_Qrcode2025"); });
-    l->addWidget(pick);
-    m_dayPages = new QTabWidget(m_dayPanel);
-    m_dayPages->setObjectName(QStringLiteral("RzPageControl1"));
-    auto* days = new QWidget;
-    days->setObjectName(QStringLiteral("TabSheet_Days"));
-    auto* dl = new QVBoxLayout(days);
-    m_dayGrid = new DBGrid(m_dm.Ds_Looksys, days);
-    m_dayGrid->setObjectName(QStringLiteral("RzDBGrid4"));
-    m_dayGrid->setColumns({{QStringLiteral("id"), q("رقم الفاتورة")},
-                           {QStringLiteral("dateTran"), q("التاريخ")},
-                           {QStringLiteral("TimeTran"), q("الوقت")},
-                           {QStringLiteral("NameSt"), q("اسم الزبون")}});
-    m_dayGrid->setReadOnly(true);
-    m_dayGrid->setRowSelect(true);
-    dl->addWidget(m_dayGrid, 1);
-    auto* dayCode = box(m_dm.Ds_ABSTable_Master_Day, "ID_Master", "DBEdit3", days, true);
-    dayCode->setToolTip(q("كود اليومية"));
-    dl->addWidget(dayCode);
-    m_dayPages->addTab(days, q("بيانات اليومية"));
-    m_dayPages->addTab(buildBarcodePage(), q("بيانات الاصناف"));
-    l->addWidget(m_dayPages, 1);
+    m_dayPages = d.pages;
+    m_dayGrid = d.grid;
     m_dayPanel->hide();
     return m_dayPanel;
 }

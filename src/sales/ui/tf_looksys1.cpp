@@ -410,64 +410,32 @@ QWidget* TF_LOOKSYS1::buildBottomBar() {
 
 QWidget* TF_LOOKSYS1::buildBarcodePage() {
     // The scanner's panel as the sales screen has it; supply lines come by "Add item".
-    m_barcodePage = new QWidget;
-    m_barcodePage->setObjectName(QStringLiteral("TabSheet_Items"));
-    auto* l = new QVBoxLayout(m_barcodePage);
-    auto* picture = new QLabel(m_barcodePage);
-    picture->setObjectName(QStringLiteral("Image_Scanner"));
-    picture->setPixmap(style()->standardIcon(QStyle::SP_DriveCDIcon).pixmap(40, 40));
-    picture->setAlignment(Qt::AlignCenter);
-    l->addWidget(picture);
-    l->addWidget(label(q("الكمية"), m_barcodePage, QStringLiteral("Label_Qty")));
-    auto* search = new QLineEdit(m_barcodePage);
-    search->setObjectName(QStringLiteral("SearchBox1"));
-    search->setPlaceholderText(q("الباكود للصنف"));
-    l->addWidget(search);
-    auto* piece = new QCheckBox(q("سعر القطعة"), m_barcodePage);
-    piece->setObjectName(QStringLiteral("CheckBox1"));
-    piece->setChecked(true);
-    l->addWidget(piece);
-    auto* qty = new QSpinBox(m_barcodePage);
-    qty->setObjectName(QStringLiteral("NumberBox1"));
-    qty->setRange(1, 1000);
-    qty->setAlignment(Qt::AlignCenter);
-    l->addWidget(qty);
-    l->addStretch();
+    const BarcodePage page = makeBarcodePage(this);
+    m_barcodePage = page.page;
+    page.layout->addWidget(quantityBox(m_barcodePage));
+    page.layout->addStretch();
     return m_barcodePage;
 }
 
 QWidget* TF_LOOKSYS1::buildDayPanel() {
-    m_dayPanel = new QWidget(this);
-    m_dayPanel->setObjectName(QStringLiteral("Panel3"));
+    const DayPanel d = makeDayPanel(
+        this, m_dm.Ds_Looksys1,
+        {{QStringLiteral("id"), q("كود اليومية")}, {QStringLiteral("dateTran"), q("اليوم (التاريخ)")}},
+        m_dm.Ds_ABSTable_Master_Day, nullptr,
+        [this](QWidget* page, QVBoxLayout* l) {
+            m_calendar = new QCalendarWidget(page);
+            m_calendar->setObjectName(QStringLiteral("CalendarView1"));
+            m_calendar->setFirstDayOfWeek(Qt::Saturday);
+            m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+            l->addWidget(m_calendar);
+        },
+        [this] { return buildBarcodePage(); });
+    m_dayPanel = d.panel;
     m_dayPanel->setMinimumWidth(255);
     m_dayPanel->setMaximumWidth(340);
-    auto* l = new QVBoxLayout(m_dayPanel);
-    l->setContentsMargins(0, 0, 0, 0);
-    m_dayPages = new QTabWidget(m_dayPanel);
-    m_dayPages->setObjectName(QStringLiteral("RzPageControl1"));
-    auto* days = new QWidget;
-    days->setObjectName(QStringLiteral("TabSheet_Days"));
-    auto* dl = new QVBoxLayout(days);
-    m_calendar = new QCalendarWidget(days);
-    m_calendar->setObjectName(QStringLiteral("CalendarView1"));
-    m_calendar->setFirstDayOfWeek(Qt::Saturday);
-    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    dl->addWidget(m_calendar);
-    m_dayGrid = new DBGrid(m_dm.Ds_Looksys1, days);
-    m_dayGrid->setObjectName(QStringLiteral("RzDBGrid4"));
-    m_dayGrid->setColumns({{QStringLiteral("id"), q("كود اليومية")}, {QStringLiteral("dateTran"), q("اليوم (التاريخ)")}});
-    m_dayGrid->setReadOnly(true);
-    m_dayGrid->setRowSelect(true);
+    m_dayPages = d.pages;
+    m_dayGrid = d.grid;
     m_dayGrid->horizontalHeader()->setStretchLastSection(true);
-    dl->addWidget(m_dayGrid, 1);
-    auto* dayCode = new DBEdit(m_dm.Ds_ABSTable_Master_Day, QStringLiteral("ID_Master"), days);
-    dayCode->setObjectName(QStringLiteral("DBEdit3"));
-    dayCode->setReadOnly(true);
-    dayCode->setToolTip(q("كود اليومية"));
-    dl->addWidget(dayCode);
-    m_dayPages->addTab(days, q("بيانات اليومية"));
-    m_dayPages->addTab(buildBarcodePage(), q("بيانات الاصناف"));
-    l->addWidget(m_dayPages, 1);
     return m_dayPanel;
 }
 
