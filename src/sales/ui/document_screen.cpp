@@ -173,7 +173,7 @@ ReturnsPanel makeReturnsPanel(QWidget* screen, const QString& name) {
     return p;
 }
 
-void addReturnPages(ReturnsPanel& p, QWidget* screen, data::DataSource* returns, GridColumns listColumns,
+void addReturnPages(ReturnsPanel& p, data::DataSource* returns, GridColumns listColumns,
                     const QString& listCaption, data::DataSource* lines, GridColumns lineColumns) {
     for (QPushButton* b : p.strip->findChildren<QPushButton*>())
         b->setMinimumWidth(b->sizeHint().width());
@@ -192,8 +192,6 @@ void addReturnPages(ReturnsPanel& p, QWidget* screen, data::DataSource* returns,
     p.lines->setColumns(std::move(lineColumns));
     p.lines->setDeleteAllowed(false);
     p.lines->horizontalHeader()->setStretchLastSection(true);
-    p.lines->installEventFilter(screen);
-    p.lines->viewport()->installEventFilter(screen);
     p.pages->addTab(p.lines, QString::fromUtf8("تفاصيل فاتورة المردودات"));
     p.layout->addWidget(p.pages, 1);
 }

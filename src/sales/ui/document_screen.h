@@ -96,9 +96,8 @@ struct ReturnsPanel {
 };
 // The panel and its empty strip.
 ReturnsPanel makeReturnsPanel(QWidget* screen, const QString& name);
-// The strip's buttons kept wide enough for their captions, then the two pages; the lines grid
-// is watched by `screen` for Enter (enterPostsRow).
-void addReturnPages(ReturnsPanel& p, QWidget* screen, data::DataSource* returns, GridColumns listColumns,
+// The strip's buttons kept wide enough for their captions, then the two pages.
+void addReturnPages(ReturnsPanel& p, data::DataSource* returns, GridColumns listColumns,
                     const QString& listCaption, data::DataSource* lines, GridColumns lineColumns);
 
 } // namespace zumraqa::sales::ui

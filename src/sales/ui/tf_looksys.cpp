@@ -230,18 +230,11 @@ void TF_LOOKSYS::build() {
 }
 
 QWidget* TF_LOOKSYS::buildReturnsPanel() {
-    m_returns = new QWidget(this);
-    m_returns->setObjectName(QStringLiteral("ReSales"));
-    m_returns->setMinimumWidth(420);
-    auto* l = new QVBoxLayout(m_returns);
-    l->setContentsMargins(0, 0, 0, 0);
+    ReturnsPanel p = makeReturnsPanel(this, QStringLiteral("ReSales"));
+    m_returns = p.panel;
 
     // The strip runs right to left: add on the right, close on the left.
-    auto* strip = new QWidget(m_returns);
-    strip->setObjectName(QStringLiteral("Panel8"));
-    auto* sl = new QGridLayout(strip);
-    sl->setContentsMargins(0, 0, 0, 0);
-
+    QWidget* strip = p.strip;
     auto* add = button(QStringLiteral("B_INSERT_rETUREN_ITEM"), q("اضافة مردودات مبيعات"), strip);
     connect(add, &QPushButton::clicked, this, [this] {
         returnsOperation([](SalesReturns& r) { r.addForShownInvoice(); });
@@ -260,58 +253,42 @@ QWidget* TF_LOOKSYS::buildReturnsPanel() {
     connect(close, &QPushButton::clicked, this, [this] { showReturns(false); });
     // Two rows, so that no caption is cut in a narrow panel: the strip, then what a return
     // needs once it is made.
+    QGridLayout* sl = p.buttons;
     sl->addWidget(add, 0, 0);
     sl->addWidget(qr, 0, 1, Qt::AlignLeft);
     sl->addWidget(close, 0, 2);
     sl->addWidget(post, 1, 0);
     sl->addWidget(del, 1, 1, 1, 2);
     sl->setColumnStretch(1, 1);
-    for (QPushButton* b : {add, post, del, close})
-        b->setMinimumWidth(b->sizeHint().width());
-    l->addWidget(strip);
 
-    m_returnPages = new QTabWidget(m_returns);
-    m_returnPages->setObjectName(QStringLiteral("RzPageControl2"));
-    m_returnsGrid = new DBGrid(m_dm.Ds_ABSTable_Looksys2, m_returnPages);
-    m_returnsGrid->setObjectName(QStringLiteral("RzDBGrid3"));
-    {
-        std::vector<zumraqa::ui::DatasetModel::Column> cols;
-        for (const char* f : {"id", "ID_Master", "idDisplay", "dateTran", "TimeTran", "NameSt", "notes", "ok",
-                              "user_id", "StNo"})
-            cols.emplace_back(QString::fromLatin1(f), QString::fromLatin1(f));
-        m_returnsGrid->setColumns(cols);
-    }
+    GridColumns returnCols;
+    for (const char* f : {"id", "ID_Master", "idDisplay", "dateTran", "TimeTran", "NameSt", "notes", "ok",
+                          "user_id", "StNo"})
+        returnCols.emplace_back(QString::fromLatin1(f), QString::fromLatin1(f));
+    GridColumns lineCols = {{QStringLiteral("id")},
+                            {QStringLiteral("id_item"), q("الباركود")},
+                            {QStringLiteral("id_m")},
+                            {QStringLiteral("items"), q("ITEM الصنف"), 150},
+                            {QStringLiteral("Qty"), q(" الكمية  Qty")},
+                            {QStringLiteral("Price"), q("Price  السعر ")},
+                            {QStringLiteral("Amount"), q("Amount  القيمة ")},
+                            {QString()}};
+    lineCols[6].readOnly = true; // Price x Qty, on every post
+    addReturnPages(p, m_dm.Ds_ABSTable_Looksys2, std::move(returnCols), q("قائمة مردودات المبيعات"),
+                   m_dm.Ds_ABSTable_d_z2, std::move(lineCols));
+    m_returnPages = p.pages;
+    m_returnsGrid = p.list;
+    m_returnLinesGrid = p.lines;
+    // Enter in a return's line posts it.
+    m_returnLinesGrid->installEventFilter(this);
+    m_returnLinesGrid->viewport()->installEventFilter(this);
     // Posting has its button and its question; deleting its button and the supervisor code.
     // What a return refunds is its invoice's (account, payment method, date): only its note is
     // typed.
     for (const char* f : {"id", "ID_Master", "idDisplay", "dateTran", "TimeTran", "NameSt", "ok", "user_id", "StNo"})
         m_returnsGrid->setColumnReadOnly(QString::fromLatin1(f), true);
-    m_returnsGrid->setDeleteAllowed(false);
-    m_returnPages->addTab(m_returnsGrid, q("قائمة مردودات المبيعات"));
-
-    m_returnLinesGrid = new DBGrid(m_dm.Ds_ABSTable_d_z2, m_returnPages);
-    m_returnLinesGrid->setObjectName(QStringLiteral("RzDBGrid5"));
-    {
-        std::vector<zumraqa::ui::DatasetModel::Column> cols = {
-            {QStringLiteral("id")},
-            {QStringLiteral("id_item"), q("الباركود")},
-            {QStringLiteral("id_m")},
-            {QStringLiteral("items"), q("ITEM الصنف"), 150},
-            {QStringLiteral("Qty"), q(" الكمية  Qty")},
-            {QStringLiteral("Price"), q("Price  السعر ")},
-            {QStringLiteral("Amount"), q("Amount  القيمة ")},
-            {QString()}};
-        cols[6].readOnly = true; // Price x Qty, on every post
-        m_returnLinesGrid->setColumns(cols);
-    }
     m_returnLinesGrid->setColumnHidden(0, true);
     m_returnLinesGrid->setColumnHidden(2, true);
-    m_returnLinesGrid->setDeleteAllowed(false);
-    m_returnLinesGrid->horizontalHeader()->setStretchLastSection(true);
-    m_returnLinesGrid->viewport()->installEventFilter(this);
-    m_returnLinesGrid->installEventFilter(this);
-    m_returnPages->addTab(m_returnLinesGrid, q("تفاصيل فاتورة المردودات"));
-    l->addWidget(m_returnPages, 1);
     return m_returns;
 }
 

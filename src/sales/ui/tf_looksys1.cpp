@@ -463,18 +463,12 @@ QWidget* TF_LOOKSYS1::buildCurrencyPanel() {
 }
 
 QWidget* TF_LOOKSYS1::buildReturnsPanel() {
-    m_returnsPanel = new QWidget(this);
-    m_returnsPanel->setObjectName(QStringLiteral("RePurchases"));
-    m_returnsPanel->setMinimumWidth(420);
-    auto* l = new QVBoxLayout(m_returnsPanel);
-    l->setContentsMargins(0, 0, 0, 0);
+    ReturnsPanel p = makeReturnsPanel(this, QStringLiteral("RePurchases"));
+    m_returnsPanel = p.panel;
 
     // Two rows of buttons, so that no caption is cut in a narrow panel; add on the right,
     // close on the left.
-    auto* strip = new QWidget(m_returnsPanel);
-    strip->setObjectName(QStringLiteral("Panel8"));
-    auto* sl = new QGridLayout(strip);
-    sl->setContentsMargins(0, 0, 0, 0);
+    QWidget* strip = p.strip;
     auto op = [&](const char* name, const char* caption, std::function<void(PurchaseReturns&)> f) {
         auto* b = button(QString::fromUtf8(name), q(caption), strip);
         connect(b, &QPushButton::clicked, this, [this, f] { returnsOperation(f); });
@@ -488,52 +482,40 @@ QWidget* TF_LOOKSYS1::buildReturnsPanel() {
     auto* del = op("B_Delete_Return", "حذف المردودات Delete", [](PurchaseReturns& r) { r.deleteReturn(); });
     auto* close = button(QStringLiteral("B_Close_RePurchasesPanel"), q("اغلاق"), strip);
     connect(close, &QPushButton::clicked, this, [this] { showReturns(false); });
+    QGridLayout* sl = p.buttons;
     sl->addWidget(add, 0, 0);
     sl->addWidget(addItem, 0, 1);
     sl->addWidget(close, 0, 2);
     sl->addWidget(post, 1, 0);
     sl->addWidget(delItem, 1, 1);
     sl->addWidget(del, 1, 2);
-    for (QPushButton* b : {add, addItem, delItem, post, del, close})
-        b->setMinimumWidth(b->sizeHint().width());
-    l->addWidget(strip);
 
-    m_returnPages = new QTabWidget(m_returnsPanel);
-    m_returnPages->setObjectName(QStringLiteral("RzPageControl2"));
-    m_returnsGrid = new DBGrid(m_dm.Ds_ABSTable_Looksys3, m_returnPages);
-    m_returnsGrid->setObjectName(QStringLiteral("RzDBGrid3"));
-    m_returnsGrid->setColumns({{QStringLiteral("id"), q("رقم المردودات")},
-                               {QStringLiteral("no_doc"), q("رقم فاتورة التوريد")},
-                               {QStringLiteral("dateTran"), q("التاريخ")},
-                               {QStringLiteral("NameSt"), q("المورد")},
-                               {QStringLiteral("Tot"), q("المجموع")},
-                               {QStringLiteral("ok"), q("مرحلة")},
-                               {QStringLiteral("notes"), q("البيان")}});
+    GridColumns lineCols = {{QStringLiteral("Lookup_id_item"), q("الباركود")},
+                            {QStringLiteral("items"), q("ITEM الصنف"), 150},
+                            {QStringLiteral("Qty"), q(" الكمية  Qty")},
+                            {QStringLiteral("Price"), q("Price  السعر ")},
+                            {QStringLiteral("Amount"), q("Amount  القيمة ")}};
+    lineCols[0].readOnly = lineCols[1].readOnly = lineCols[4].readOnly = true;
+    addReturnPages(p, m_dm.Ds_ABSTable_Looksys3,
+                   {{QStringLiteral("id"), q("رقم المردودات")},
+                    {QStringLiteral("no_doc"), q("رقم فاتورة التوريد")},
+                    {QStringLiteral("dateTran"), q("التاريخ")},
+                    {QStringLiteral("NameSt"), q("المورد")},
+                    {QStringLiteral("Tot"), q("المجموع")},
+                    {QStringLiteral("ok"), q("مرحلة")},
+                    {QStringLiteral("notes"), q("البيان")}},
+                   q("قائمة مردودات المشتريات"), m_dm.Ds_ABSTable_d_z3, std::move(lineCols));
+    m_returnPages = p.pages;
+    m_returnsGrid = p.list;
+    m_returnLinesGrid = p.lines;
+    // Enter in a return's line posts it.
+    m_returnLinesGrid->installEventFilter(this);
+    m_returnLinesGrid->viewport()->installEventFilter(this);
     // A return keeps its invoice's account, payment method, currency and date, and is posted
     // by its button: only its note is typed.
     for (const char* f : {"id", "no_doc", "dateTran", "NameSt", "Tot", "ok"})
         m_returnsGrid->setColumnReadOnly(QString::fromLatin1(f), true);
-    m_returnsGrid->setDeleteAllowed(false);
     m_returnsGrid->horizontalHeader()->setStretchLastSection(true);
-    m_returnPages->addTab(m_returnsGrid, q("قائمة مردودات المشتريات"));
-
-    m_returnLinesGrid = new DBGrid(m_dm.Ds_ABSTable_d_z3, m_returnPages);
-    m_returnLinesGrid->setObjectName(QStringLiteral("RzDBGrid5"));
-    {
-        std::vector<zumraqa::ui::DatasetModel::Column> cols = {{QStringLiteral("Lookup_id_item"), q("الباركود")},
-                                                               {QStringLiteral("items"), q("ITEM الصنف"), 150},
-                                                               {QStringLiteral("Qty"), q(" الكمية  Qty")},
-                                                               {QStringLiteral("Price"), q("Price  السعر ")},
-                                                               {QStringLiteral("Amount"), q("Amount  القيمة ")}};
-        cols[0].readOnly = cols[1].readOnly = cols[4].readOnly = true;
-        m_returnLinesGrid->setColumns(cols);
-    }
-    m_returnLinesGrid->setDeleteAllowed(false);
-    m_returnLinesGrid->horizontalHeader()->setStretchLastSection(true);
-    m_returnLinesGrid->installEventFilter(this);
-    m_returnLinesGrid->viewport()->installEventFilter(this);
-    m_returnPages->addTab(m_returnLinesGrid, q("تفاصيل فاتورة المردودات"));
-    l->addWidget(m_returnPages, 1);
     m_returnsPanel->hide();
     return m_returnsPanel;
 }
