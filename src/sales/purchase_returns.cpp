@@ -1,6 +1,7 @@
 #include "purchase_returns.h"
 
 #include "common/limits.h"
+#include "sales/document_rules.h"
 #include "common/text.h"
 #include "sales/sales_returns.h"
 #include "shell/codes.h"
@@ -18,82 +19,21 @@ using shell::Buttons;
 
 namespace {
 
-Value integer(std::int64_t v) {
-    return Value(static_cast<long long>(v));
-}
-
-bool editingDs(const Dataset& ds) {
-    return ds.state() == DatasetState::Edit || ds.state() == DatasetState::Insert;
-}
-
-// "YYYY-MM-DD" as dd/mm/yyyy; any other text as it is.
-std::string shortDate(const std::string& stored) {
-    if (stored.size() != 10 || stored[4] != '-' || stored[7] != '-') return stored;
-    return stored.substr(8, 2) + "/" + stored.substr(5, 2) + "/" + stored.substr(0, 4);
-}
-
-struct ItemRow {
-    bool found = false;
-    Value unitOne, unitBox, cap, priceOne, priceBox, name;
-};
-
-ItemRow readItem(data::Connection& c, const Value& id) {
-    ItemRow r;
-    if (id.isNull()) return r;
-    auto st = c.prepare("SELECT UNIT_ONE, UNIT_BOX, CAP, PRICE_ONE, PRICE_BOX, ITEM FROM ITEMS WHERE ID = :id");
-    st->bind("id", id);
-    if (!st->step()) return r;
-    r.found = true;
-    r.unitOne = st->column(0);
-    r.unitBox = st->column(1);
-    r.cap = st->column(2);
-    r.priceOne = st->column(3);
-    r.priceBox = st->column(4);
-    r.name = st->column(5);
-    return r;
-}
-
-bool hasBoxUnit(const ItemRow& item) {
-    return !item.unitBox.isNull() && !(item.unitBox == item.unitOne) && item.cap.toDouble() > 0;
-}
-
-bool isBoxLine(const ItemRow& item, const Value& unit) {
-    return !unit.isNull() && !item.unitBox.isNull() && unit == item.unitBox && !(item.unitOne == item.unitBox);
-}
-
-// A line's pieces: a box line (the item's own box unit, with pieces per box) counts Qty x CAP,
-// as stock counts it.
-#define PIECES_OF(L) \
-    "CASE WHEN " L ".ID_uNIT = I.UNIT_BOX AND COALESCE(" L ".CAP, I.CAP) > 0 AND I.UNIT_BOX IS NOT I.UNIT_ONE " \
-    "THEN " L ".Qty * COALESCE(" L ".CAP, I.CAP) ELSE " L ".Qty END"
+using detail::editing;
+using detail::integer;
+using detail::ItemRow;
+using detail::readItem;
 
 // What the supply invoice bought of one item in pieces, the dearest piece it paid for, and
 // what its purchase returns already sent back (other than the line being checked).
-const char* const kBoughtSql = "SELECT count(*), total(" PIECES_OF("L") "), total(L.Amount)"
-                               " FROM d_z1 L JOIN ITEMS I ON I.ID = L.id_item WHERE L.id_m = :inv AND +L.id_item = :item";
-const char* const kDearestPieceSql =
-    "SELECT max(CASE WHEN L.ID_uNIT = I.UNIT_BOX AND COALESCE(L.CAP, I.CAP) > 0"
-    " AND I.UNIT_BOX IS NOT I.UNIT_ONE THEN L.Price / COALESCE(L.CAP, I.CAP) ELSE L.Price END)"
-    " FROM d_z1 L JOIN ITEMS I ON I.ID = L.id_item WHERE L.id_m = :inv AND +L.id_item = :item";
-const char* const kReturnedSql = "SELECT total(" PIECES_OF("L") "), total(L.Amount)"
-                                 " FROM Looksys3 H CROSS JOIN d_z3 L ON L.id_m = H.id CROSS JOIN ITEMS I ON I.ID = L.id_item"
-                                 " WHERE H.no_doc = :inv AND +L.id_item = :item AND L.id IS NOT :id";
-
-#undef PIECES_OF
-
-// What the invoice paid for one piece or box of the item (its first line of that unit);
-// empty when it bought none that way.
-Value paidPrice(data::Connection& c, std::int64_t invoice, const Value& item, const Value& unit) {
-    return data::queryScalar(c,
-                             "SELECT Price FROM d_z1 WHERE id_m = :inv AND +id_item = :item AND ID_uNIT IS :unit"
-                             " ORDER BY id LIMIT 1",
-                             {{"inv", integer(invoice)}, {"item", item}, {"unit", unit}});
-}
+const std::string kBoughtSql = detail::linesOfItemSql("d_z1");
+const std::string kDearestPieceSql = detail::dearestPieceSql("d_z1");
+const std::string kReturnedSql = detail::returnedOfItemSql("Looksys3", "d_z3");
 
 } // namespace
 
 std::string purchaseReturnNote(const std::string& invoiceDate, std::int64_t invoiceId) {
-    return kPurchaseReturnNotePrefix + shortDate(invoiceDate) + std::to_string(invoiceId);
+    return kPurchaseReturnNotePrefix + detail::shortDate(invoiceDate) + std::to_string(invoiceId);
 }
 
 // The returns' rules and the switches their operations raise for them.
@@ -158,11 +98,11 @@ public:
         if (auto p = common::numberProblem(NumberKind::Quantity, qty); !p.empty()) refuse(p);
 
         const auto invoice = invoiceOfReturn(returnId);
-        const bool box = isBoxLine(item, l.value("ID_uNIT"));
-        if (box && !hasBoxUnit(item)) refuse(kNoBoxUnit);
+        const bool box = item.isBoxLine(l.value("ID_uNIT"));
+        if (box && !item.hasBoxUnit()) refuse(kNoBoxUnit);
         if (l.isNull("CAP") && box) l.setValue("CAP", item.cap);
         if (l.isNull("Price")) {
-            const Value paid = invoice ? paidPrice(c(), *invoice, l.value("id_item"), l.value("ID_uNIT")) : Value();
+            const Value paid = invoice ? detail::firstLinePrice(c(), "d_z1", *invoice, l.value("id_item"), l.value("ID_uNIT")) : Value();
             l.setValue("Price", !paid.isNull() ? paid : box && !item.priceBox.isNull() ? item.priceBox : item.priceOne);
         }
         if (l.isNull("Price")) l.setValue("Price", Value(0.0));
@@ -179,32 +119,13 @@ public:
         if (auto p = common::numberProblem(NumberKind::Amount, others + amount); !p.empty()) refuse(p);
 
         // No more goes back than the invoice bought, less what its returns already sent back,
-        // and never above the dearest piece price it paid (a box counting its pieces).
+        // and never above what it paid.
         if (invoice) {
-            const Value inv(std::to_string(*invoice));
-            auto bought = c().prepare(kBoughtSql);
-            bought->bind("inv", integer(*invoice));
-            bought->bind("item", l.value("id_item"));
-            bought->step();
-            if (bought->column(0).toInt() == 0) refuse(kItemNotBought);
-            const double boughtPieces = bought->column(1).toDouble();
-            const double paid = bought->column(2).toDouble();
-            auto back = c().prepare(kReturnedSql);
-            back->bind("inv", inv);
-            back->bind("item", l.value("id_item"));
-            back->bind("id", l.value("id"));
-            back->step();
-            const double returned = back->column(0).toDouble();
-            const double cap = (l.isNull("CAP") ? item.cap : l.value("CAP")).toDouble();
-            const double pieces = box && cap > 0 ? qty * cap : qty;
-            if (returned + pieces > boughtPieces + 1e-9) refuse(kReturnBeyondBought);
-            const Value dearest =
-                data::queryScalar(c(), kDearestPieceSql, {{"inv", integer(*invoice)}, {"item", l.value("id_item")}});
-            const double perPiece = box && cap > 0 ? price / cap : price;
-            if (!dearest.isNull() && perPiece > dearest.toDouble() + 1e-6) refuse(kReturnAbovePaid);
-            // Whatever the units the invoice and its returns were entered in, the money sent
-            // back for an item never passes what the invoice paid for it.
-            if (back->column(1).toDouble() + amount > paid + 1e-6) refuse(kReturnAbovePaidTotal);
+            static const detail::ReturnLimits limits{kBoughtSql,     kReturnedSql,       kDearestPieceSql,
+                                                     kItemNotBought, kReturnBeyondBought, kReturnAbovePaid,
+                                                     kReturnAbovePaidTotal};
+            detail::checkAgainstInvoice(c(), limits, integer(*invoice), Value(std::to_string(*invoice)), l, item,
+                                        box, qty, price, amount, refuse);
         }
         l.setValue("Amount", Value(amount));
     }
@@ -218,20 +139,8 @@ public:
     // Appends a line, fills it and posts it; a refused line is taken back (false).
     bool appendLine(const std::function<void(Dataset&)>& fill) {
         auto& l = m_r.lines();
-        if (editingDs(l)) l.post();
-        l.append();
-        try {
-            fill(l);
-            l.post();
-        } catch (const data::AbortOperation&) {
-            // Refused by the line's check, which said why; the line was this operation's own.
-            if (editingDs(l)) l.cancel();
-            return false;
-        } catch (...) {
-            if (editingDs(l)) l.cancel();
-            throw;
-        }
-        return true;
+        if (editing(l)) l.post();
+        return detail::appendAndPost(l, fill);
     }
 
     // Puts the current return on one of the invoice's returns (the one shown when it is one,
@@ -242,42 +151,27 @@ public:
         const Value last = data::queryScalar(c(), "SELECT max(id) FROM Looksys3 WHERE no_doc = :d",
                                              {{"d", Value(std::to_string(invoice))}});
         if (last.isNull()) return false;
-        if (editingDs(m_r.lines())) m_r.lines().post();
+        if (editing(m_r.lines())) m_r.lines().post();
         return m_r.header().locate("id", last);
     }
 
     // The item search and the quantity dialog onto the current return, at what the invoice paid.
     bool chooseItemLine() {
-        auto& dm = m_r.m_dm;
-        if (ui().showModal("F_QUERY_FIND_ITEM") != Answer::Ok) return false;
-        auto& item = *dm.ABSQuery_FIND_ITEM_byname;
-        if (!item.active() || item.isEmpty() || item.isNull("ID")) {
-            ui().warn(kNoItemChosen);
-            return false;
-        }
-        const auto text = ui().askText("F_QTY", false);
-        if (!text) return false;
-        const common::Quantity q = common::parseQuantity(*text);
-        if (!q.ok || !q.value) {
-            ui().warn(kBadQuantity);
-            return false;
-        }
-        if (auto p = common::numberProblem(common::NumberKind::Quantity, *q.value); !p.empty()) {
-            ui().warn(p);
-            return false;
-        }
+        const auto chosen = detail::askItemAndQuantity(m_r.m_dm, ui());
+        if (!chosen) return false;
+        const Value itemId = chosen->id;
         const int unit = m_r.m_unitChoice();
-        const ItemRow row = readItem(c(), item.value("ID"));
-        if (unit == 1 && !hasBoxUnit(row)) {
+        const ItemRow row = readItem(c(), itemId);
+        if (unit == 1 && !row.hasBoxUnit()) {
             ui().warn(kNoBoxUnit);
             return false;
         }
         if (refuseIfPosted()) return false;
         const auto invoice = m_r.invoiceOf();
         return appendLine([&](Dataset& l) {
-            l.setValue("id_item", item.value("ID"));
+            l.setValue("id_item", itemId);
             l.setValue("items", Value(common::trimmed(row.name.toString())));
-            l.setValue("Qty", Value(*q.value));
+            l.setValue("Qty", Value(chosen->qty));
             if (unit == 0) {
                 l.setValue("Price", row.priceOne);
                 l.setValue("ID_uNIT", row.unitOne);
@@ -290,12 +184,12 @@ public:
             // Sent back at what was paid: the invoice's own price where it bought the item in
             // this unit, else never above the dearest piece it paid (a box counting its pieces).
             if (invoice) {
-                const Value paid = paidPrice(c(), *invoice, item.value("ID"), l.value("ID_uNIT"));
+                const Value paid = detail::firstLinePrice(c(), "d_z1", *invoice, itemId, l.value("ID_uNIT"));
                 if (!paid.isNull()) {
                     l.setValue("Price", paid);
                 } else {
                     const Value dearest =
-                        data::queryScalar(c(), kDearestPieceSql, {{"inv", integer(*invoice)}, {"item", item.value("ID")}});
+                        data::queryScalar(c(), kDearestPieceSql, {{"inv", integer(*invoice)}, {"item", itemId}});
                     if (!dearest.isNull()) {
                         const double most = dearest.toDouble() * (unit == 1 ? row.cap.toDouble() : 1.0);
                         if (l.isNull("Price") || l.amount("Price") > most) l.setValue("Price", Value(most));
@@ -375,7 +269,7 @@ PurchaseReturns::PurchaseReturns(data::DataModule& dm, shell::Interaction& ui, S
             m_ui.warn(kDeleteReturnThroughButton);
             throw data::AbortOperation();
         }
-        if (editingDs(lines())) lines().cancel();
+        if (editing(lines())) lines().cancel();
         data::queryScalar(m_dm.connection(), "DELETE FROM d_z3 WHERE id_m = :m", {{"m", d.value("id")}});
     };
     h.aroundPost = [this](Dataset&, const std::function<void()>& post) { atomically(post); };
@@ -385,7 +279,7 @@ PurchaseReturns::PurchaseReturns(data::DataModule& dm, shell::Interaction& ui, S
     };
     l.beforeInsert = [this, &im](Dataset&) {
         auto& h = header();
-        if (editingDs(h)) h.post();
+        if (editing(h)) h.post();
         if (im.refuseWithoutReturn() || im.refuseIfPosted()) throw data::AbortOperation();
     };
     l.beforeEdit = lock;
@@ -404,12 +298,7 @@ PurchaseReturns::PurchaseReturns(data::DataModule& dm, shell::Interaction& ui, S
 }
 
 PurchaseReturns::~PurchaseReturns() {
-    auto& h = header();
-    auto& l = lines();
-    h.onNewRecord = h.beforeEdit = h.beforePost = h.beforeDelete = nullptr;
-    h.aroundPost = nullptr;
-    l.beforeInsert = l.beforeEdit = l.beforeDelete = l.beforePost = l.afterPost = l.afterDelete = nullptr;
-    l.aroundPost = nullptr;
+    detail::removeDocumentRules(header(), lines());
 }
 
 data::TableDataset& PurchaseReturns::lines() {
@@ -417,21 +306,13 @@ data::TableDataset& PurchaseReturns::lines() {
 }
 
 void PurchaseReturns::atomically(const std::function<void()>& f) {
-    data::inUnitOfWork(m_dm.connection(), f, [this] {
-        try {
-            // A line being typed again after a refused post stays as it is, and so does its return.
-            if (lines().active() && editingDs(lines())) return;
-            if (header().active() && !editingDs(header())) header().refresh();
-            if (lines().active()) lines().refresh();
-        } catch (...) {
-        }
-    });
+    data::inUnitOfWork(m_dm.connection(), f, [this] { detail::rereadAfterRollback(header(), lines()); });
 }
 
 void PurchaseReturns::showing() {
     auto& h = header();
     if (!h.active()) h.open();
-    if (!editingDs(h)) h.last();
+    if (!editing(h)) h.last();
     if (!lines().active()) lines().open();
 }
 
@@ -455,8 +336,8 @@ bool PurchaseReturns::addForShownInvoice() {
     showing();
     auto& h = header();
     auto& l = lines();
-    if (editingDs(l)) l.post();
-    if (editingDs(h)) h.post();
+    if (editing(l)) l.post();
+    if (editing(h)) h.post();
     // The invoice as stored: what is being typed on the supply screen is not its yet.
     auto st = m_dm.connection().prepare(
         "SELECT id, idDisplay, dateTran, StNo, NameSt, Type_Currency, Rate FROM Looksys1 WHERE id = :id");
@@ -507,7 +388,7 @@ bool PurchaseReturns::copySupplyLine(std::optional<double> qty) {
         m_ui.inform(kNoSupplyInvoice);
         return false;
     }
-    if (!sl.active() || sl.isEmpty() || sl.isNull("id") || editingDs(sl)) return false;
+    if (!sl.active() || sl.isEmpty() || sl.isNull("id") || editing(sl)) return false;
     if (!m_impl->locateReturnOf(sh.integer("id"))) {
         m_ui.warn(kNoPurchaseReturnForInvoice);
         return false;
@@ -532,7 +413,7 @@ bool PurchaseReturns::addFromLine(std::int64_t lineId, std::optional<double> qty
 }
 
 bool PurchaseReturns::postLine() {
-    if (!editingDs(lines())) return false;
+    if (!editing(lines())) return false;
     try {
         lines().post();
     } catch (const data::AbortOperation&) {
@@ -543,18 +424,11 @@ bool PurchaseReturns::postLine() {
 
 bool PurchaseReturns::deleteLine() {
     auto& l = lines();
-    if (!l.active() || (l.isEmpty() && !editingDs(l))) return false;
+    if (!l.active() || (l.isEmpty() && !editing(l))) return false;
     if (m_impl->refuseIfPosted()) return false;
     const std::string question = common::trimmed(l.text("items")) + " " + kDeletePurchaseReturnLineQuestion;
     if (m_ui.confirm(question, Buttons::YesNo) != Answer::Yes) return false;
-    atomically([&] {
-        if (l.state() == DatasetState::Insert) {
-            l.cancel();
-            return;
-        }
-        if (l.state() == DatasetState::Edit) l.cancel();
-        l.remove();
-    });
+    atomically([&] { detail::dropLine(l); });
     return true;
 }
 
@@ -562,19 +436,13 @@ bool PurchaseReturns::post() {
     if (m_ui.confirm(kPostQuestion, Buttons::OkCancel) != Answer::Ok) return false;
     auto& h = header();
     if (m_impl->refuseWithoutReturn() || m_impl->refuseIfPosted()) return false;
-    m_impl->posting = true;
-    try {
-        atomically([&] {
-            if (editingDs(lines())) lines().post();
-            h.edit();
-            h.setValue("ok", Value(true));
-            h.post();
-        });
-    } catch (...) {
-        m_impl->posting = false;
-        throw;
-    }
-    m_impl->posting = false;
+    detail::Raised r(m_impl->posting);
+    atomically([&] {
+        if (editing(lines())) lines().post();
+        h.edit();
+        h.setValue("ok", Value(true));
+        h.post();
+    });
     return true;
 }
 
@@ -587,18 +455,14 @@ bool PurchaseReturns::deleteReturn() {
     const std::string question = std::string(kDeletePurchaseReturnQuestion) + " " + h.text("id") + "  " +
                                  common::trimmed(h.text("NameSt"));
     if (m_ui.confirm(question, Buttons::YesNo) != Answer::Yes) return false;
-    m_impl->deleting = true;
-    try {
+    {
+        detail::Raised r(m_impl->deleting);
         atomically([&] {
-            if (editingDs(lines())) lines().cancel();
-            if (editingDs(h)) h.cancel();
+            if (editing(lines())) lines().cancel();
+            if (editing(h)) h.cancel();
             h.remove();
         });
-    } catch (...) {
-        m_impl->deleting = false;
-        throw;
     }
-    m_impl->deleting = false;
     if (lines().active()) lines().refresh();
     return true;
 }

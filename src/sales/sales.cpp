@@ -6,6 +6,7 @@
 
 #include "common/limits.h"
 #include "common/text.h"
+#include "sales/document_rules.h"
 #include "shell/codes.h"
 #include "stock/item_codes.h"
 #include "common/amount_words.h"
@@ -83,7 +84,7 @@ Sales::~Sales() {
 }
 
 bool Sales::editing(const Dataset& ds) const {
-    return ds.state() == DatasetState::Edit || ds.state() == DatasetState::Insert;
+    return detail::editing(ds);
 }
 
 void Sales::installRules() {
@@ -98,17 +99,10 @@ void Sales::installRules() {
     h.beforeDelete = [this](Dataset&) {
         auto& lines = this->lines();
         if (!lines.active()) lines.open();
-        const bool was = m_deletingInvoice;
-        m_deletingInvoice = true;
-        try {
-            lines.first();
-            while (!lines.isEmpty())
-                lines.remove();
-        } catch (...) {
-            m_deletingInvoice = was;
-            throw;
-        }
-        m_deletingInvoice = was;
+        detail::Raised r(m_deletingInvoice);
+        lines.first();
+        while (!lines.isEmpty())
+            lines.remove();
     };
     // Posted means locked: the header's fields, `ok` included, change no more; the payment
     // method popup and the deletion with the supervisor code are the only ways through.
@@ -328,16 +322,14 @@ void Sales::checkLine(Dataset& l) {
 }
 
 bool Sales::refuseBoxLine(const Value& item, bool atBoxPrice) {
-    auto st = m_dm.connection().prepare("SELECT UNIT_ONE, UNIT_BOX, CAP, PRICE_BOX FROM ITEMS WHERE ID = :id");
-    st->bind("id", item);
-    if (!st->step()) return false; // no such item: the line's check says so
-    const Value one = st->column(0), box = st->column(1), cap = st->column(2);
+    const detail::ItemRow it = detail::readItem(m_dm.connection(), item);
+    if (!it.found) return false; // no such item: the line's check says so
     // Stock counts such a line as pieces while it is charged as boxes.
-    if (box.isNull() || box == one || cap.isNull() || !(cap.toDouble() > 0)) {
+    if (!it.hasBoxUnit()) {
         m_ui.warn(kNoBoxUnit);
         return true;
     }
-    if (atBoxPrice && st->column(3).isNull()) {
+    if (atBoxPrice && it.priceBox.isNull()) {
         m_ui.warn(kNoBoxPrice);
         return true;
     }
@@ -501,20 +493,14 @@ bool Sales::post() {
         m_ui.inform(kPostedMessage);
         return false;
     }
-    m_posting = true;
-    try {
-        atomically([&] {
-            if (editing(lines())) lines().post();
-            auto& h = header();
-            h.edit();
-            h.setValue("ok", Value(true));
-            h.post();
-        });
-    } catch (...) {
-        m_posting = false;
-        throw;
-    }
-    m_posting = false;
+    detail::Raised r(m_posting);
+    atomically([&] {
+        if (editing(lines())) lines().post();
+        auto& h = header();
+        h.edit();
+        h.setValue("ok", Value(true));
+        h.post();
+    });
     return true;
 }
 
@@ -528,20 +514,14 @@ void Sales::changePayType() {
 void Sales::changePayTypeAndSave() {
     m_ui.showModal("F_type_pay");
     // The one change a posted invoice takes.
-    m_unlocked = true;
-    try {
-        atomically([&] {
-            if (editing(lines())) lines().post();
-            auto& h = header();
-            h.edit();
-            h.setValue("idDisplay", m_dm.Type_Pay->value("id"));
-            h.post();
-        });
-    } catch (...) {
-        m_unlocked = false;
-        throw;
-    }
-    m_unlocked = false;
+    detail::Raised r(m_unlocked);
+    atomically([&] {
+        if (editing(lines())) lines().post();
+        auto& h = header();
+        h.edit();
+        h.setValue("idDisplay", m_dm.Type_Pay->value("id"));
+        h.post();
+    });
 }
 
 void Sales::invoiceTypeChosen() {

@@ -1,6 +1,7 @@
 #include "sales_returns.h"
 
 #include "common/limits.h"
+#include "sales/document_rules.h"
 #include "common/text.h"
 #include "shell/codes.h"
 
@@ -17,79 +18,20 @@ using shell::Buttons;
 
 namespace {
 
-Value integer(std::int64_t v) {
-    return Value(static_cast<long long>(v));
-}
-
-// "YYYY-MM-DD" as dd/mm/yyyy; any other text as it is.
-std::string shortDate(const std::string& stored) {
-    if (stored.size() != 10 || stored[4] != '-' || stored[7] != '-') return stored;
-    return stored.substr(8, 2) + "/" + stored.substr(5, 2) + "/" + stored.substr(0, 4);
-}
-
-// What a line's quantity is in pieces: a box line (the item's own box unit, distinct from its
-// piece unit, with pieces per box) counts Qty x CAP, as stock counts it.
-struct ItemRow {
-    bool found = false;
-    Value unitOne, unitBox, cap, priceOne, priceBox, rate, name;
-};
-
-ItemRow readItem(data::Connection& c, const Value& id) {
-    ItemRow r;
-    if (id.isNull()) return r;
-    auto st = c.prepare("SELECT UNIT_ONE, UNIT_BOX, CAP, PRICE_ONE, PRICE_BOX, Rate, ITEM FROM "
-                        "ITEMS WHERE ID = :id");
-    st->bind("id", id);
-    if (!st->step()) return r;
-    r.found = true;
-    r.unitOne = st->column(0);
-    r.unitBox = st->column(1);
-    r.cap = st->column(2);
-    r.priceOne = st->column(3);
-    r.priceBox = st->column(4);
-    r.rate = st->column(5);
-    r.name = st->column(6);
-    return r;
-}
-
-bool hasBoxUnit(const ItemRow& item) {
-    return !item.unitBox.isNull() && !(item.unitBox == item.unitOne) && item.cap.toDouble() > 0;
-}
-
-bool isBoxLine(const ItemRow& item, const Value& unit) {
-    return !unit.isNull() && !item.unitBox.isNull() && unit == item.unitBox &&
-           !(item.unitOne == item.unitBox);
-}
+using detail::integer;
+using detail::ItemRow;
+using detail::readItem;
 
 // The sales invoice's lines of one item in pieces (read through the invoice's few lines, not
 // the item's many), and the returns against it: the invoice's returns, then their lines.
-const char* const kSoldSql =
-    "SELECT count(*), total(CASE WHEN L.ID_uNIT = I.UNIT_BOX AND COALESCE(L.CAP, I.CAP) > 0"
-    " AND I.UNIT_BOX IS NOT I.UNIT_ONE THEN L.Qty * COALESCE(L.CAP, I.CAP) ELSE L.Qty END), total(L.Amount)"
-    " FROM d_z L JOIN ITEMS I ON I.ID = L.id_item WHERE L.id_m = :inv AND +L.id_item = :item";
-const char* const kDearestPieceSql =
-    "SELECT max(CASE WHEN L.ID_uNIT = I.UNIT_BOX AND COALESCE(L.CAP, I.CAP) > 0"
-    " AND I.UNIT_BOX IS NOT I.UNIT_ONE THEN L.Price / COALESCE(L.CAP, I.CAP) ELSE L.Price END)"
-    " FROM d_z L JOIN ITEMS I ON I.ID = L.id_item WHERE L.id_m = :inv AND +L.id_item = :item";
-const char* const kReturnedSql =
-    "SELECT total(CASE WHEN L.ID_uNIT = I.UNIT_BOX AND COALESCE(L.CAP, I.CAP) > 0"
-    " AND I.UNIT_BOX IS NOT I.UNIT_ONE THEN L.Qty * COALESCE(L.CAP, I.CAP) ELSE L.Qty END), total(L.Amount)"
-    " FROM Looksys2 H CROSS JOIN d_z2 L ON L.id_m = H.id CROSS JOIN ITEMS I ON I.ID = L.id_item"
-    " WHERE H.no_doc = :inv AND +L.id_item = :item AND L.id IS NOT :id";
-
-// What the invoice charged for one piece or box of the item (its first line of that unit);
-// empty when it sold none that way.
-Value chargedPrice(data::Connection& c, std::int64_t invoice, const Value& item, const Value& unit) {
-    return data::queryScalar(c,
-                             "SELECT Price FROM d_z WHERE id_m = :inv AND +id_item = :item AND ID_uNIT IS :unit"
-                             " ORDER BY id LIMIT 1",
-                             {{"inv", Value(static_cast<long long>(invoice))}, {"item", item}, {"unit", unit}});
-}
+const std::string kSoldSql = detail::linesOfItemSql("d_z");
+const std::string kDearestPieceSql = detail::dearestPieceSql("d_z");
+const std::string kReturnedSql = detail::returnedOfItemSql("Looksys2", "d_z2");
 
 } // namespace
 
 std::string returnNote(const std::string& invoiceDate, std::int64_t invoiceId) {
-    return kReturnNotePrefix + shortDate(invoiceDate) + std::to_string(invoiceId);
+    return kReturnNotePrefix + detail::shortDate(invoiceDate) + std::to_string(invoiceId);
 }
 
 SalesReturns::SalesReturns(data::DataModule& dm, shell::Interaction& ui, Sales& sales,
@@ -108,7 +50,7 @@ SalesReturns::~SalesReturns() {
 }
 
 bool SalesReturns::editing(const Dataset& ds) const {
-    return ds.state() == DatasetState::Edit || ds.state() == DatasetState::Insert;
+    return detail::editing(ds);
 }
 
 void SalesReturns::installRules() {
@@ -186,13 +128,7 @@ void SalesReturns::installRules() {
 }
 
 void SalesReturns::removeRules() {
-    auto& h = header();
-    auto& l = lines();
-    h.onNewRecord = h.beforeEdit = h.beforePost = h.beforeDelete = nullptr;
-    h.aroundPost = nullptr;
-    l.beforeInsert = l.beforeEdit = l.beforeDelete = l.beforePost = l.afterPost = l.afterDelete =
-        nullptr;
-    l.aroundPost = nullptr;
+    detail::removeDocumentRules(header(), lines());
 }
 
 bool SalesReturns::storedPosted(const Value& id) {
@@ -255,8 +191,8 @@ void SalesReturns::checkLine(Dataset& l) {
     const bool fromInvoice = !doc.isNull() && !common::trimmed(doc.toString()).empty();
     const Value invoice = fromInvoice ? Value(common::trimmed(doc.toString())) : Value();
 
-    const bool box = isBoxLine(item, l.value("ID_uNIT"));
-    if (box && !hasBoxUnit(item)) refuse(kNoBoxUnit);
+    const bool box = item.isBoxLine(l.value("ID_uNIT"));
+    if (box && !item.hasBoxUnit()) refuse(kNoBoxUnit);
     if (l.isNull("CAP") && box) l.setValue("CAP", item.cap);
     if (l.isNull("Price")) {
         // Priced as the sales line would be: the invoice type picks the piece price.
@@ -286,33 +222,13 @@ void SalesReturns::checkLine(Dataset& l) {
             .toDouble();
     if (auto p = common::numberProblem(NumberKind::Amount, others + amount); !p.empty()) refuse(p);
 
-    // No more comes back than the invoice sold, less what its returns already brought back.
+    // No more comes back than the invoice sold, less what its returns already brought back;
+    // never refunded above what was paid.
     if (fromInvoice) {
-        auto sold = c.prepare(kSoldSql);
-        sold->bind("inv", invoice);
-        sold->bind("item", l.value("id_item"));
-        sold->step();
-        if (sold->column(0).toInt() == 0) refuse(kItemNotSold);
-        const double soldPieces = sold->column(1).toDouble();
-        const double charged = sold->column(2).toDouble();
-        auto back = c.prepare(kReturnedSql);
-        back->bind("inv", invoice);
-        back->bind("item", l.value("id_item"));
-        back->bind("id", l.value("id"));
-        back->step();
-        const double returned = back->column(0).toDouble();
-        const double cap = (l.isNull("CAP") ? item.cap : l.value("CAP")).toDouble();
-        const double pieces = box && cap > 0 ? qty * cap : qty;
-        if (returned + pieces > soldPieces + 1e-9) refuse(kReturnBeyondSold);
-        // Never refunded above what was paid: a piece comes back at most at the dearest price
-        // the invoice charged for one (a box counting its pieces).
-        const Value dearest = data::queryScalar(
-            c, kDearestPieceSql, {{"inv", invoice}, {"item", l.value("id_item")}});
-        const double perPiece = box && cap > 0 ? price / cap : price;
-        if (!dearest.isNull() && perPiece > dearest.toDouble() + 1e-6) refuse(kReturnAboveCharged);
-        // Whatever the units the invoice and its returns were entered in, the money refunded
-        // for an item never passes what the invoice charged for it.
-        if (back->column(1).toDouble() + amount > charged + 1e-6) refuse(kReturnAboveChargedTotal);
+        static const detail::ReturnLimits limits{kSoldSql,         kReturnedSql,         kDearestPieceSql,
+                                                 kItemNotSold,     kReturnBeyondSold,    kReturnAboveCharged,
+                                                 kReturnAboveChargedTotal};
+        detail::checkAgainstInvoice(c, limits, invoice, invoice, l, item, box, qty, price, amount, refuse);
     }
     l.setValue("Amount", Value(amount));
 }
@@ -330,13 +246,7 @@ void SalesReturns::atomically(const std::function<void()>& f) {
 }
 
 void SalesReturns::resync() {
-    try {
-        // A line being typed again after a refused post stays as it is, and so does its return.
-        if (lines().active() && editing(lines())) return;
-        if (header().active() && !editing(header())) header().refresh();
-        if (lines().active()) lines().refresh();
-    } catch (...) {
-    }
+    detail::rereadAfterRollback(header(), lines());
 }
 
 // --- the panel ---
@@ -412,27 +322,13 @@ bool SalesReturns::addItem() {
 }
 
 bool SalesReturns::chooseItemLine() {
-    if (m_ui.showModal("F_QUERY_FIND_ITEM") != Answer::Ok) return false;
-    auto& item = *m_dm.ABSQuery_FIND_ITEM_byname;
-    if (!item.active() || item.isEmpty() || item.isNull("ID")) {
-        m_ui.warn(kNoItemChosen);
-        return false;
-    }
-    const auto text = m_ui.askText("F_QTY", false);
-    if (!text) return false;
-    const common::Quantity q = common::parseQuantity(*text);
-    if (!q.ok || !q.value) {
-        m_ui.warn(kBadQuantity);
-        return false;
-    }
-    if (auto p = common::numberProblem(common::NumberKind::Quantity, *q.value); !p.empty()) {
-        m_ui.warn(p);
-        return false;
-    }
+    const auto chosen = detail::askItemAndQuantity(m_dm, m_ui);
+    if (!chosen) return false;
+    const Value itemId = chosen->id;
     const int unit = m_unitChoice();
     auto& c = m_dm.connection();
-    const ItemRow row = readItem(c, item.value("ID"));
-    if (unit == 1 && !hasBoxUnit(row)) {
+    const ItemRow row = readItem(c, itemId);
+    if (unit == 1 && !row.hasBoxUnit()) {
         m_ui.warn(kNoBoxUnit);
         return false;
     }
@@ -445,9 +341,9 @@ bool SalesReturns::chooseItemLine() {
                       .toInt()
                 : m_sales.header().integer("id_master");
     return appendLine([&](Dataset& l) {
-        l.setValue("id_item", item.value("ID"));
+        l.setValue("id_item", itemId);
         l.setValue("items", Value(common::trimmed(row.name.toString())));
-        l.setValue("Qty", Value(*q.value));
+        l.setValue("Qty", Value(chosen->qty));
         if (unit == 0) {
             if (type == 1)
                 l.setValue("Price", row.priceOne);
@@ -464,10 +360,10 @@ bool SalesReturns::chooseItemLine() {
         // Back at the price the customer paid: the invoice's own price where it sold the item in
         // this unit, else never above the dearest piece it charged (a box counting its pieces).
         if (invoice) {
-            const Value charged = chargedPrice(c, *invoice, item.value("ID"), l.value("ID_uNIT"));
+            const Value charged = detail::firstLinePrice(c, "d_z", *invoice, itemId, l.value("ID_uNIT"));
             const Value dearest =
                 charged.isNull() ? data::queryScalar(c, kDearestPieceSql,
-                                                     {{"inv", integer(*invoice)}, {"item", item.value("ID")}})
+                                                     {{"inv", integer(*invoice)}, {"item", itemId}})
                                  : Value();
             if (!charged.isNull()) {
                 l.setValue("Price", charged);
@@ -480,20 +376,7 @@ bool SalesReturns::chooseItemLine() {
 }
 
 bool SalesReturns::appendLine(const std::function<void(Dataset&)>& fill) {
-    auto& l = lines();
-    l.append();
-    try {
-        fill(l);
-        l.post();
-    } catch (const data::AbortOperation&) {
-        // Refused by the line's check, which said why; the line was this operation's own.
-        l.cancel();
-        return false;
-    } catch (...) {
-        l.cancel();
-        throw;
-    }
-    return true;
+    return detail::appendAndPost(lines(), fill);
 }
 
 bool SalesReturns::copySalesLine() {
@@ -542,14 +425,7 @@ bool SalesReturns::deleteLine() {
     if (refuseIfPosted()) return false;
     const std::string question = common::trimmed(l.text("items")) + " " + kDeleteReturnLineQuestion;
     if (m_ui.confirm(question, Buttons::YesNo) != Answer::Yes) return false;
-    atomically([&] {
-        if (l.state() == DatasetState::Insert) {
-            l.cancel();
-            return;
-        }
-        if (l.state() == DatasetState::Edit) l.cancel();
-        l.remove();
-    });
+    atomically([&] { detail::dropLine(l); });
     return true;
 }
 
@@ -561,19 +437,13 @@ bool SalesReturns::post() {
         return false;
     }
     if (refuseIfPosted()) return false;
-    m_posting = true;
-    try {
-        atomically([&] {
-            if (editing(lines())) lines().post();
-            h.edit();
-            h.setValue("ok", Value(true));
-            h.post();
-        });
-    } catch (...) {
-        m_posting = false;
-        throw;
-    }
-    m_posting = false;
+    detail::Raised r(m_posting);
+    atomically([&] {
+        if (editing(lines())) lines().post();
+        h.edit();
+        h.setValue("ok", Value(true));
+        h.post();
+    });
     return true;
 }
 
@@ -589,18 +459,14 @@ bool SalesReturns::deleteReturn() {
     const std::string question = std::string(kDeleteReturnQuestion) + " " + h.text("id") + "  " +
                                  kCustomerLabel + h.text("NameSt");
     if (m_ui.confirm(question, Buttons::YesNo) != Answer::Yes) return false;
-    m_deleting = true;
-    try {
+    {
+        detail::Raised r(m_deleting);
         atomically([&] {
             if (editing(lines())) lines().cancel();
             if (editing(h)) h.cancel();
             h.remove();
         });
-    } catch (...) {
-        m_deleting = false;
-        throw;
     }
-    m_deleting = false;
     if (lines().active()) lines().refresh();
     return true;
 }

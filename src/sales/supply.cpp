@@ -5,6 +5,7 @@
 #include "common/dates.h"
 #include "common/limits.h"
 #include "common/text.h"
+#include "sales/document_rules.h"
 #include "data/schema.h"
 #include "shell/database_setup.h"
 
@@ -13,7 +14,6 @@
 
 namespace zumraqa::sales {
 
-using common::Quantity;
 using data::Dataset;
 using data::DatasetEvent;
 using data::DatasetState;
@@ -23,9 +23,9 @@ using shell::Buttons;
 
 namespace {
 
-bool editingDs(const Dataset& ds) {
-    return ds.state() == DatasetState::Edit || ds.state() == DatasetState::Insert;
-}
+using detail::editing;
+using detail::ItemRow;
+using detail::Raised;
 
 // A rate is kept only as a positive, finite number.
 bool goodRate(const Value& v) {
@@ -33,19 +33,6 @@ bool goodRate(const Value& v) {
     const double r = v.toDouble();
     return std::isfinite(r) && r > 0 && r <= kMaxRate;
 }
-
-// Raises a flag for the length of a scope, whatever way the scope is left.
-class Raised {
-public:
-    explicit Raised(bool& flag) : m_flag(flag), m_was(flag) { m_flag = true; }
-    ~Raised() { m_flag = m_was; }
-    Raised(const Raised&) = delete;
-    Raised& operator=(const Raised&) = delete;
-
-private:
-    bool& m_flag;
-    bool m_was;
-};
 
 } // namespace
 
@@ -59,13 +46,13 @@ public:
         if (ev != DatasetEvent::FieldChanged && ev != DatasetEvent::Scrolled && ev != DatasetEvent::DataChanged)
             return;
         if (!ds.active()) return;
-        const Value rate = ds.isEmpty() && !editingDs(ds) ? Value() : ds.value("Rate");
+        const Value rate = ds.isEmpty() && !editing(ds) ? Value() : ds.value("Rate");
         if (rate == m_rate && rate.isNull() == m_rate.isNull()) return;
         m_rate = rate;
         // The local prices are calculated from the header's rate: the line shown is worked
         // out again (the others are as they are painted).
         auto& l = m_s.lines();
-        if (l.active() && !editingDs(l) && ev == DatasetEvent::FieldChanged) {
+        if (l.active() && !editing(l) && ev == DatasetEvent::FieldChanged) {
             try {
                 l.refresh();
             } catch (...) {
@@ -84,7 +71,7 @@ public:
     // --- checks the operations and the rules share ---
     bool hasInvoice() const {
         const auto& h = m_s.header();
-        return h.active() && (editingDs(h) || !h.isEmpty());
+        return h.active() && (editing(h) || !h.isEmpty());
     }
     bool refuseWithoutInvoice() {
         if (hasInvoice()) return false;
@@ -146,37 +133,11 @@ public:
         return true;
     }
 
-    struct Item {
-        bool found = false;
-        Value id, name, priceOne, priceBox, unitOne, unitBox, cap;
-        bool hasBox() const {
-            return !unitBox.isNull() && !(unitBox == unitOne) && cap.toDouble() > 0;
-        }
-        bool isBox(const Value& unit) const {
-            return !unit.isNull() && !unitBox.isNull() && unit == unitBox && !(unitOne == unitBox);
-        }
-    };
-    Item item(const Value& id) {
-        Item r;
-        if (id.isNull()) return r;
-        auto st = m_s.m_dm.connection().prepare(
-            "SELECT ID, ITEM, PRICE_ONE, PRICE_BOX, UNIT_ONE, UNIT_BOX, CAP FROM ITEMS WHERE ID = :id");
-        st->bind("id", id);
-        if (!st->step()) return r;
-        r.found = true;
-        r.id = st->column(0);
-        r.name = st->column(1);
-        r.priceOne = st->column(2);
-        r.priceBox = st->column(3);
-        r.unitOne = st->column(4);
-        r.unitBox = st->column(5);
-        r.cap = st->column(6);
-        return r;
-    }
+    ItemRow item(const Value& id) { return detail::readItem(m_s.m_dm.connection(), id); }
 
     // A line priced from its item as the buyer starts from: the piece or the box price and
     // unit (a box without a box price counts its pieces), the item's name.
-    static void priceLine(Dataset& l, const Item& it, int unit) {
+    static void priceLine(Dataset& l, const ItemRow& it, int unit) {
         l.setValue("id_item", it.id);
         l.setValue("Price", it.priceOne);
         if (unit == 0) {
@@ -203,14 +164,14 @@ public:
         }
         if (storedPosted(l.value("id_m"))) refuse(kSupplyPosted);
         if (l.state() == DatasetState::Edit && hasReturns(l.value("id_m"))) refuse(kSupplyLineHasReturns);
-        const Item it = item(l.value("id_item"));
+        const ItemRow it = item(l.value("id_item"));
         if (!it.found) refuse(kNoItemChosen);
         if (l.isNull("Qty")) refuse(kBadQuantity);
         using common::NumberKind;
         const double qty = l.amount("Qty");
         if (auto p = common::numberProblem(NumberKind::Quantity, qty); !p.empty()) refuse(p);
-        const bool box = it.isBox(l.value("ID_uNIT"));
-        if (box && !it.hasBox()) refuse(kNoBoxUnit);
+        const bool box = it.isBoxLine(l.value("ID_uNIT"));
+        if (box && !it.hasBoxUnit()) refuse(kNoBoxUnit);
         if (box && l.isNull("CAP")) l.setValue("CAP", it.cap);
         // A line typed in the grid without a price starts from the item's, as the search's.
         if (l.isNull("Price")) l.setValue("Price", box && !it.priceBox.isNull() ? it.priceBox : it.priceOne);
@@ -254,12 +215,12 @@ public:
     // buffer too, its other changes still pending.
     void writeTot() {
         auto& h = m_s.header();
-        if (!h.active() || (h.isEmpty() && !editingDs(h))) return;
+        if (!h.active() || (h.isEmpty() && !editing(h))) return;
         const Value id = h.value("id");
         if (id.isNull()) return;
         const double total = storedTotal(id);
         rereadSum();
-        if (editingDs(h)) {
+        if (editing(h)) {
             h.setValue("Tot", Value(total));
             data::queryScalar(m_s.m_dm.connection(), "UPDATE Looksys1 SET Tot = :t WHERE id = :id",
                               {{"t", Value(total)}, {"id", id}});
@@ -340,7 +301,7 @@ Supply::Supply(data::DataModule& dm, shell::Interaction& ui, std::function<std::
             m_ui.warn(kSupplyHasReturns);
             throw data::AbortOperation();
         }
-        if (editingDs(lines())) lines().cancel();
+        if (editing(lines())) lines().cancel();
         data::queryScalar(m_dm.connection(), "DELETE FROM d_z1 WHERE id_m = :m", {{"m", d.value("id")}});
     };
     h.aroundPost = [this](Dataset&, const std::function<void()>& post) { atomically(post); };
@@ -351,7 +312,7 @@ Supply::Supply(data::DataModule& dm, shell::Interaction& ui, std::function<std::
         if (im.refuseWithoutInvoice()) throw data::AbortOperation();
         if (im.refuseIfPosted()) throw data::AbortOperation();
         // A line belongs to a stored invoice: a header being typed is posted first.
-        if (editingDs(h)) h.post();
+        if (editing(h)) h.post();
     };
     const auto keepReturned = [this, &im](Dataset& d) {
         if (im.deleting) return;
@@ -392,24 +353,13 @@ Supply::~Supply() {
     auto& h = header();
     auto& l = lines();
     h.removeObserver(m_impl.get());
-    h.onNewRecord = h.beforeEdit = h.beforePost = h.beforeDelete = nullptr;
-    h.aroundPost = nullptr;
-    l.beforeInsert = l.beforeEdit = l.beforeDelete = l.beforePost = l.afterPost = l.afterDelete = nullptr;
+    detail::removeDocumentRules(h, l);
     l.onCalcFields = nullptr;
-    l.aroundPost = nullptr;
 }
 
 void Supply::atomically(const std::function<void()>& f) {
-    data::inUnitOfWork(m_dm.connection(), f, [this] {
-        // After a rollback the lines, the header and the sum may show rows no longer stored.
-        try {
-            if (lines().active() && editingDs(lines())) return;
-            if (header().active() && !editingDs(header())) header().refresh();
-            if (lines().active()) lines().refresh();
-            if (m_sum->active()) m_sum->refresh();
-        } catch (...) {
-        }
-    });
+    // After a rollback the lines, the header and the sum may show rows no longer stored.
+    data::inUnitOfWork(m_dm.connection(), f, [this] { detail::rereadAfterRollback(header(), lines(), m_sum); });
 }
 
 // --- screen events ---
@@ -424,7 +374,7 @@ void Supply::created() {
 void Supply::showing() {
     auto& h = header();
     if (!h.active()) h.open();
-    if (!editingDs(h)) h.last();
+    if (!editing(h)) h.last();
     if (!lines().active()) lines().open();
     activated();
 }
@@ -441,7 +391,7 @@ bool Supply::posted() const {
 bool Supply::pending() const {
     const auto& h = *m_dm.ABSTable_Looksys1;
     const auto& l = *m_dm.ABSTable_D_z1;
-    return (h.active() && editingDs(h)) || (l.active() && editingDs(l));
+    return (h.active() && editing(h)) || (l.active() && editing(l));
 }
 
 // --- the document ---
@@ -451,8 +401,8 @@ bool Supply::create() {
     if (!h.active()) showing();
     // What was being typed on the invoice shown is stored first, the line before its header.
     atomically([&] {
-        if (editingDs(lines())) lines().post();
-        if (editingDs(h)) h.post();
+        if (editing(lines())) lines().post();
+        if (editing(h)) h.post();
     });
     auto& pay = *m_dm.Type_Pay;
     if (!pay.active()) pay.open();
@@ -481,13 +431,13 @@ void Supply::save() {
     auto& h = header();
     if (!m_impl->hasInvoice()) return;
     // A posted invoice has nothing to save: its lines and total are final.
-    if (!editingDs(h) && !editingDs(lines()) && posted()) {
+    if (!editing(h) && !editing(lines()) && posted()) {
         m_ui.warn(kSupplyPosted);
         return;
     }
     atomically([&] {
-        if (editingDs(lines())) lines().post();
-        if (editingDs(h)) h.post();
+        if (editing(lines())) lines().post();
+        if (editing(h)) h.post();
         m_impl->writeTot();
     });
     m_impl->totUnderPending = false;
@@ -496,8 +446,8 @@ void Supply::save() {
 void Supply::cancel() {
     auto& h = header();
     auto& l = lines();
-    if (l.active() && editingDs(l)) l.cancel();
-    if (h.active() && editingDs(h)) h.cancel();
+    if (l.active() && editing(l)) l.cancel();
+    if (h.active() && editing(h)) h.cancel();
     // A total written while the header was being edited is the stored one: show it.
     if (m_impl->totUnderPending && h.active()) {
         m_impl->totUnderPending = false;
@@ -518,7 +468,7 @@ bool Supply::post() {
     }
     Raised r(m_impl->posting);
     atomically([&] {
-        if (editingDs(lines())) lines().post();
+        if (editing(lines())) lines().post();
         auto& h = header();
         h.edit();
         h.setValue("ok", Value(true));
@@ -532,7 +482,7 @@ bool Supply::post() {
 
 bool Supply::deleteInvoice() {
     auto& h = header();
-    if (!h.active() || (h.isEmpty() && !editingDs(h))) {
+    if (!h.active() || (h.isEmpty() && !editing(h))) {
         m_ui.inform(kNoSupplyInvoice);
         return false;
     }
@@ -546,12 +496,12 @@ bool Supply::deleteInvoice() {
     if (m_ui.confirm(kDeleteSupplyQuestion, Buttons::YesNo) != Answer::Yes) return false;
     Raised r(m_impl->deleting);
     atomically([&] {
-        if (editingDs(lines())) lines().cancel();
+        if (editing(lines())) lines().cancel();
         if (h.state() == DatasetState::Insert) {
             h.cancel();
             return;
         }
-        if (editingDs(h)) h.cancel();
+        if (editing(h)) h.cancel();
         h.remove();
     });
     m_impl->totUnderPending = false;
@@ -613,8 +563,8 @@ void Supply::preparePrint() {
     auto& h = header();
     atomically([&] {
         if (!posted()) {
-            if (editingDs(lines())) lines().post();
-            if (editingDs(h)) h.post();
+            if (editing(lines())) lines().post();
+            if (editing(h)) h.post();
         }
         m_impl->writeTot();
     });
@@ -624,50 +574,38 @@ void Supply::preparePrint() {
 // --- lines ---
 
 void Supply::enterLines() {
-    if (editingDs(header())) atomically([&] { header().post(); });
+    if (editing(header())) atomically([&] { header().post(); });
 }
 
 int Supply::addItems() {
     int added = 0;
     for (;;) {
         if (m_impl->refuseWithoutInvoice() || m_impl->refuseIfPosted()) break;
-        if (m_ui.showModal("F_QUERY_FIND_ITEM") != Answer::Ok) break;
-        auto& found = *m_dm.ABSQuery_FIND_ITEM_byname;
-        if (!found.active() || found.isEmpty() || found.isNull("ID")) {
-            m_ui.warn(kNoItemChosen);
-            break;
-        }
-        const auto text = m_ui.askText("F_QTY", false);
-        if (!text) break;
-        const Quantity q = common::parseQuantity(*text);
-        if (!q.ok || !q.value) {
-            m_ui.warn(kBadQuantity);
-            break;
-        }
-        if (m_impl->refuseQuantity(*q.value)) break;
+        const auto chosen = detail::askItemAndQuantity(m_dm, m_ui);
+        if (!chosen) break;
         const int unit = m_unitChoice();
-        const Impl::Item it = m_impl->item(found.value("ID"));
+        const ItemRow it = m_impl->item(chosen->id);
         if (!it.found) {
             m_ui.warn(kNoItemChosen);
             break;
         }
-        if (unit == 1 && !it.hasBox()) {
+        if (unit == 1 && !it.hasBoxUnit()) {
             m_ui.warn(kNoBoxUnit);
             break;
         }
         enterLines();
         auto& l = lines();
-        if (!editingDs(l)) l.append();
+        if (!editing(l)) l.append();
         try {
             Impl::priceLine(l, it, unit);
-            l.setValue("Qty", Value(*q.value));
+            l.setValue("Qty", Value(chosen->qty));
             l.post();
         } catch (const data::AbortOperation&) {
             // Refused by the line's check, which said why.
-            if (editingDs(l)) l.cancel();
+            if (editing(l)) l.cancel();
             break;
         } catch (...) {
-            if (editingDs(l)) l.cancel();
+            if (editing(l)) l.cancel();
             throw;
         }
         ++added;
@@ -679,12 +617,12 @@ int Supply::addItems() {
 bool Supply::addLine(std::int64_t itemId, double qty, std::optional<double> price, int unit) {
     if (m_impl->refuseWithoutInvoice() || m_impl->refuseIfPosted()) return false;
     if (m_impl->refuseQuantity(qty)) return false;
-    const Impl::Item it = m_impl->item(Value(static_cast<long long>(itemId)));
+    const ItemRow it = m_impl->item(Value(static_cast<long long>(itemId)));
     if (!it.found) {
         m_ui.warn(kNoItemChosen);
         return false;
     }
-    if (unit == 1 && !it.hasBox()) {
+    if (unit == 1 && !it.hasBoxUnit()) {
         m_ui.warn(kNoBoxUnit);
         return false;
     }
@@ -696,25 +634,16 @@ bool Supply::addLine(std::int64_t itemId, double qty, std::optional<double> pric
     }
     enterLines();
     auto& l = lines();
-    if (editingDs(l)) l.post();
-    l.append();
-    try {
-        Impl::priceLine(l, it, unit);
-        if (price) l.setValue("Price", Value(*price));
-        l.setValue("Qty", Value(qty));
-        l.post();
-    } catch (const data::AbortOperation&) {
-        if (editingDs(l)) l.cancel();
-        return false;
-    } catch (...) {
-        if (editingDs(l)) l.cancel();
-        throw;
-    }
-    return true;
+    if (editing(l)) l.post();
+    return detail::appendAndPost(l, [&](Dataset& line) {
+        Impl::priceLine(line, it, unit);
+        if (price) line.setValue("Price", Value(*price));
+        line.setValue("Qty", Value(qty));
+    });
 }
 
 bool Supply::postLine() {
-    if (!editingDs(lines())) return false;
+    if (!editing(lines())) return false;
     try {
         lines().post();
     } catch (const data::AbortOperation&) {
@@ -725,7 +654,7 @@ bool Supply::postLine() {
 
 bool Supply::deleteLine() {
     auto& l = lines();
-    if (!l.active() || (l.isEmpty() && !editingDs(l))) return false;
+    if (!l.active() || (l.isEmpty() && !editing(l))) return false;
     if (m_impl->refuseIfPosted()) return false;
     if (l.state() != DatasetState::Insert && m_impl->hasReturns(l.value("id_m"))) {
         m_ui.warn(kSupplyLineHasReturns);
@@ -734,14 +663,7 @@ bool Supply::deleteLine() {
     const std::string question = l.text("Lookup_item") + " " + kDeleteSupplyLineQuestion;
     if (m_ui.confirm(question, Buttons::YesNo) != Answer::Yes) return false;
     // The line and the total it leaves land together.
-    atomically([&] {
-        if (l.state() == DatasetState::Insert) {
-            l.cancel();
-            return;
-        }
-        if (l.state() == DatasetState::Edit) l.cancel();
-        l.remove();
-    });
+    atomically([&] { detail::dropLine(l); });
     return true;
 }
 
