@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QChildEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
@@ -60,6 +61,39 @@ QIcon padlock(bool closed) {
     p.setBrush(closed ? QColor(0xD0, 0x40, 0x40) : QColor(0x40, 0xA0, 0x40));
     p.drawRoundedRect(QRectF(4, 10, 16, 12), 2, 2);
     return QIcon(pm);
+}
+
+HeaderArea::HeaderArea(QWidget* screen, int boxWidth) : boxWidth(boxWidth) {
+    area = new QWidget(screen);
+    area->setObjectName(QStringLiteral("P_Header"));
+    row = new QHBoxLayout(area);
+    row->setContentsMargins(0, 0, 0, 0);
+    grid = new QGridLayout;
+    row->addLayout(grid, 1);
+}
+
+void HeaderArea::put(int r, int c, const QString& caption, QWidget* box) {
+    grid->addWidget(label(caption, area), r, c * 2);
+    grid->addWidget(box, r, c * 2 + 1);
+    box->setMinimumWidth(boxWidth);
+    grid->setColumnStretch(c * 2 + 1, 1);
+}
+
+QWidget* HeaderArea::side() {
+    sidePanel = new QWidget(area);
+    sidePanel->setObjectName(QStringLiteral("Panel1"));
+    auto* l = new QVBoxLayout(sidePanel);
+    l->setContentsMargins(0, 0, 0, 0);
+    return sidePanel;
+}
+
+void HeaderArea::finishSide(std::initializer_list<QPushButton*> buttons) {
+    auto* l = static_cast<QVBoxLayout*>(sidePanel->layout());
+    for (QPushButton* b : buttons)
+        l->addWidget(b);
+    l->addStretch();
+    sidePanel->setMinimumWidth(sidePanel->sizeHint().width());
+    row->addWidget(sidePanel);
 }
 
 bool enterPostsRow(QWidget* screen, DBGrid* grid, QObject* watched, QEvent* e,

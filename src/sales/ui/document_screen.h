@@ -8,12 +8,14 @@
 
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 class QAction;
 class QCheckBox;
 class QEvent;
 class QGridLayout;
+class QHBoxLayout;
 class QIcon;
 class QLabel;
 class QLineEdit;
@@ -47,6 +49,25 @@ QAction* menuAction(QObject* owner, const QString& name, const QString& caption,
 
 // An open or a closed padlock for the post button.
 QIcon padlock(bool closed);
+
+// The invoice header's area: captioned boxes in a grid, and at its left the side panel of
+// the header's buttons. Built in that order, so that Tab follows it.
+struct HeaderArea {
+    HeaderArea(QWidget* screen, int boxWidth);
+    // A box and its caption at a row and a column of pairs; the boxes' columns share the width.
+    void put(int row, int column, const QString& caption, QWidget* box);
+    // The empty side panel, to make its buttons in.
+    QWidget* side();
+    // The side panel's buttons, top to bottom, then the panel set beside the grid, wide enough
+    // for its longest caption.
+    void finishSide(std::initializer_list<QPushButton*> buttons);
+
+    QWidget* area = nullptr;
+    QHBoxLayout* row = nullptr;
+    QGridLayout* grid = nullptr;
+    int boxWidth = 0;
+    QWidget* sidePanel = nullptr;
+};
 
 // The Enter key in a grid of lines, for the event filter of `screen`: Enter in a cell editor
 // stores the cell and then runs `post` (the line posted with the totals it rewrites); Enter on

@@ -321,19 +321,10 @@ void TF_LOOKSYS::showReturnState() {
 
 QWidget* TF_LOOKSYS::buildHeader() {
     data::DataSource* head = m_dm.Ds_Looksys;
-    auto* area = new QWidget(this);
-    area->setObjectName(QStringLiteral("P_Header"));
-    auto* row = new QHBoxLayout(area);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* g = new QGridLayout;
-    row->addLayout(g, 1);
-
-    auto put = [&](int r, int c, const char* caption, QWidget* w) {
-        g->addWidget(label(q(caption), area), r, c * 2);
-        g->addWidget(w, r, c * 2 + 1);
-        w->setMinimumWidth(110);
-        g->setColumnStretch(c * 2 + 1, 1);
-    };
+    HeaderArea header(this, 110);
+    QWidget* area = header.area;
+    QGridLayout* g = header.grid;
+    auto put = [&](int r, int c, const char* caption, QWidget* w) { header.put(r, c, q(caption), w); };
     put(0, 0, "رقم الفاتورة", box(head, "id", "no_voucher", area, true));
     put(0, 1, "طريقة الدفع", box(head, "Lookup_type_pay", "type_pay", area, true));
     put(0, 2, "التاريخ", box(head, "dateTran", "dateTran", area));
@@ -372,10 +363,7 @@ QWidget* TF_LOOKSYS::buildHeader() {
         counter, &QWidget::customContextMenuRequested, this,
         [counter, counterMenu](const QPoint& p) { counterMenu->popup(counter->mapToGlobal(p)); });
 
-    auto* side = new QWidget(area);
-    side->setObjectName(QStringLiteral("Panel1"));
-    auto* sl = new QVBoxLayout(side);
-    sl->setContentsMargins(0, 0, 0, 0);
+    QWidget* side = header.side();
     auto* insert = button(QStringLiteral("B_Insert_Item"), q(" اضافة صنف Add item "), side);
     connect(insert, &QPushButton::clicked, this, [this] { lineEditButton(); });
     m_lock = button(QStringLiteral("B_Lock"), q(" Post غير مرحلة"), side);
@@ -405,16 +393,11 @@ QWidget* TF_LOOKSYS::buildHeader() {
         });
     });
     auto* carBook = button(QStringLiteral("B_CarBook"), QStringLiteral("B_CarBook"), side);
-    for (QPushButton* b :
-         {insert, m_lock, pay, customers, delLine, lists, carModel, qrBoth, carBook})
-        sl->addWidget(b);
     m_carControls.push_back(carModel);
     qrBoth->hide();
     carBook->hide();
-    sl->addStretch();
     // Wide enough for its longest caption with the padlock.
-    side->setMinimumWidth(side->sizeHint().width());
-    row->addWidget(side);
+    header.finishSide({insert, m_lock, pay, customers, delLine, lists, carModel, qrBoth, carBook});
     return area;
 }
 

@@ -268,18 +268,9 @@ QWidget* TF_LOOKSYS1::buildButtonBar() {
 
 QWidget* TF_LOOKSYS1::buildHeader() {
     data::DataSource* head = m_dm.Ds_Looksys1;
-    auto* area = new QWidget(this);
-    area->setObjectName(QStringLiteral("P_Header"));
-    auto* row = new QHBoxLayout(area);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* g = new QGridLayout;
-    row->addLayout(g, 1);
-    auto put = [&](int r, int c, const char* caption, QWidget* w) {
-        g->addWidget(label(q(caption), area), r, c * 2);
-        g->addWidget(w, r, c * 2 + 1);
-        w->setMinimumWidth(80);
-        g->setColumnStretch(c * 2 + 1, 1);
-    };
+    HeaderArea header(this, 80);
+    QWidget* area = header.area;
+    auto put = [&](int r, int c, const char* caption, QWidget* w) { header.put(r, c, q(caption), w); };
     auto box = [&](const char* field, const char* name, bool readOnly) {
         auto* e = new DBEdit(head, QString::fromUtf8(field), area);
         e->setObjectName(QString::fromUtf8(name));
@@ -309,10 +300,7 @@ QWidget* TF_LOOKSYS1::buildHeader() {
     put(2, 1, "Type Currency  نوع العملة", m_currency);
     put(2, 2, " رقم المستند INVOICE NUMBER ", box("no_doc", "DBEdit2", false));
 
-    auto* side = new QWidget(area);
-    side->setObjectName(QStringLiteral("Panel1"));
-    auto* sl = new QVBoxLayout(side);
-    sl->setContentsMargins(0, 0, 0, 0);
+    QWidget* side = header.side();
     auto* insert = button(QStringLiteral("B_Insert_Item"), q(" اضافة صنف Add  item "), side);
     connect(insert, &QPushButton::clicked, this, [this] {
         if (commitRate()) run([this] { m_supply.addItems(); });
@@ -334,11 +322,7 @@ QWidget* TF_LOOKSYS1::buildHeader() {
     connect(pay, &QPushButton::clicked, this, [this] { run([this] { m_supply.changePayType(); }); });
     auto* delLine = button(QStringLiteral("B_Delete_ITem_Voucher"), q("حذف صنف من الفاتورة"), side);
     connect(delLine, &QPushButton::clicked, this, [this] { run([this] { m_supply.deleteLine(); }); });
-    for (QPushButton* b : {insert, m_lock, pay, delLine})
-        sl->addWidget(b);
-    sl->addStretch();
-    side->setMinimumWidth(side->sizeHint().width());
-    row->addWidget(side);
+    header.finishSide({insert, m_lock, pay, delLine});
     return area;
 }
 
