@@ -1,7 +1,10 @@
 #include "bench_support.h"
 #include "bench_registry.h"
 
+#include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -21,12 +24,37 @@ const std::string& databasePath() {
 }
 
 std::unique_ptr<data::Connection> openDatabase() {
-    auto c = data::SqlCipherConnection::open(databasePath(), shell::Settings::kDefaultDatabaseKey);
+    return openDatabaseAt(databasePath());
+}
+
+std::unique_ptr<data::Connection> openDatabaseAt(const std::string& path) {
+    auto c = data::SqlCipherConnection::open(path, shell::Settings::kDefaultDatabaseKey);
     // A benchmark file made by an earlier version gets what the programs add on opening.
     data::addMissingIndexes(*c);
     // As the desktop program reads: one lock for the statements of one action.
     c->setReadBursts(true);
     return c;
+}
+
+DatabaseCopy::DatabaseCopy(const std::string& suffix) : m_path(databasePath() + suffix) {
+    std::filesystem::remove(m_path);
+    std::filesystem::copy_file(databasePath(), m_path);
+}
+
+DatabaseCopy::~DatabaseCopy() {
+    std::error_code ec;
+    for (const char* end : {"", "-journal", "-wal", "-shm"})
+        std::filesystem::remove(m_path + end, ec);
+}
+
+void percentiles(benchmark::State& state, std::vector<double> ms) {
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double p) {
+        return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * ms.size()))];
+    };
+    state.counters["p50_ms"] = at(0.50);
+    state.counters["p99_ms"] = at(0.99);
 }
 
 data::Row readRow(const data::Statement& st) {

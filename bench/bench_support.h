@@ -8,6 +8,10 @@
 
 #include "data/database.h"
 
+namespace benchmark {
+class State;
+}
+
 namespace zumraqa::bench {
 
 // Rows a table dataset holds around its cursor; the bare-SQL reads fetch pages of the same size.
@@ -16,6 +20,30 @@ inline constexpr int kPageRows = 64;
 // The database under measurement: $ZUMRAQA_BENCH_DB, opened with the default key.
 const std::string& databasePath();
 std::unique_ptr<data::Connection> openDatabase();
+// The database at `path`, opened as openDatabase() opens the one under measurement.
+std::unique_ptr<data::Connection> openDatabaseAt(const std::string& path);
+
+// A copy of the benchmark database made beside it (its name and `suffix`), for benchmarks that
+// write; removed with this object, journal and WAL files too.
+class DatabaseCopy {
+public:
+    explicit DatabaseCopy(const std::string& suffix);
+    ~DatabaseCopy();
+    DatabaseCopy(const DatabaseCopy&) = delete;
+    DatabaseCopy& operator=(const DatabaseCopy&) = delete;
+    std::unique_ptr<data::Connection> open() const { return openDatabaseAt(m_path); }
+
+private:
+    std::string m_path;
+};
+
+// Latency percentiles of the timed iterations (milliseconds), as counters p50_ms and p99_ms of
+// the run; nothing when none was timed.
+void percentiles(benchmark::State& state, std::vector<double> ms);
+
+inline data::Value integer(std::int64_t v) {
+    return data::Value(static_cast<long long>(v));
+}
 
 // Reads every column of the current result row, as a dataset does.
 data::Row readRow(const data::Statement& st);

@@ -6,18 +6,13 @@
 #include "bench_registry.h"
 #include "bench_support.h"
 #include "data/data_module.h"
-#include "data/schema.h"
-#include "data/sqlcipher_connection.h"
 #include "sales/sales.h"
 #include "sales/sales_returns.h"
 #include "shell/interaction.h"
-#include "shell/settings.h"
 #include "stock/stock.h"
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,29 +25,6 @@ using data::Value;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kInvoices = 200; // the latest invoices whose lines come back, each once
-
-// A copy of the benchmark database, removed with this object.
-class Copy {
-public:
-    Copy() : m_path(databasePath() + ".returns-bench") {
-        std::filesystem::remove(m_path);
-        std::filesystem::copy_file(databasePath(), m_path);
-    }
-    ~Copy() {
-        std::error_code ec;
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-            std::filesystem::remove(m_path + suffix, ec);
-    }
-    std::unique_ptr<data::Connection> open() const {
-        auto c = data::SqlCipherConnection::open(m_path, shell::Settings::kDefaultDatabaseKey);
-        data::addMissingIndexes(*c);
-        c->setReadBursts(true);
-        return c;
-    }
-
-private:
-    std::string m_path;
-};
 
 struct SalesLine {
     std::int64_t invoice, line, item;
@@ -70,22 +42,8 @@ std::vector<SalesLine> latestLines(data::Connection& c) {
     return out;
 }
 
-void percentiles(benchmark::State& state, std::vector<double> ms) {
-    if (ms.empty()) return;
-    std::sort(ms.begin(), ms.end());
-    auto at = [&](double p) {
-        return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * ms.size()))];
-    };
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
-}
-
-Value integer(std::int64_t v) {
-    return Value(static_cast<long long>(v));
-}
-
 void returnLineDataModule(benchmark::State& state) {
-    Copy copy;
+    DatabaseCopy copy(".returns-bench");
     data::DataModule dm(copy.open());
     dm.create();
     shell::ScriptedInteraction ui;
@@ -129,7 +87,7 @@ void returnLineDataModule(benchmark::State& state) {
 }
 
 void returnLineBareSql(benchmark::State& state) {
-    Copy copy;
+    DatabaseCopy copy(".returns-bench");
     auto conn = copy.open();
     auto& c = *conn;
     const auto lines = latestLines(c);

@@ -35,17 +35,6 @@ std::vector<std::string> someCodes(data::Connection& c, int n) {
     return codes;
 }
 
-// Latency percentiles of the timed iterations, as counters of the run.
-void percentiles(benchmark::State& state, std::vector<double> ms) {
-    if (ms.empty()) return;
-    std::sort(ms.begin(), ms.end());
-    auto at = [&](double p) {
-        return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * ms.size()))];
-    };
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
-}
-
 std::int64_t newInvoiceBare(data::Connection& c) {
     data::Transaction tx(c);
     auto st = c.prepare("INSERT INTO Looksys (id_master, idDisplay, dateTran, TimeTran, user_id) "
@@ -111,7 +100,7 @@ void scanBareSql(benchmark::State& state) {
             // Columns as the table has them: ID, ID_ITEM, ITEM, COST, PRICE_ONE, PRICE_BOX,
             // UNIT_ONE.
             const Value name = row[2], price = row[4], unit = row[6];
-            insert->bind("m", Value(static_cast<long long>(invoice)));
+            insert->bind("m", integer(invoice));
             insert->bind("i", id);
             insert->bind("n", name);
             insert->bind("q", Value(1.0));
@@ -120,12 +109,12 @@ void scanBareSql(benchmark::State& state) {
             insert->bind("a", Value(price.toDouble()));
             insert->step();
             insert->reset();
-            sum->bind("id", Value(static_cast<long long>(invoice)));
+            sum->bind("id", integer(invoice));
             sum->step();
             const double total = sum->column(0).toDouble();
             sum->reset();
             update->bind("t", Value(total));
-            update->bind("id", Value(static_cast<long long>(invoice)));
+            update->bind("id", integer(invoice));
             update->step();
             update->reset();
             tx.commit();

@@ -6,16 +6,11 @@
 #include "bench_registry.h"
 #include "bench_support.h"
 #include "data/data_module.h"
-#include "data/schema.h"
-#include "data/sqlcipher_connection.h"
 #include "sales/supply.h"
 #include "shell/interaction.h"
-#include "shell/settings.h"
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,29 +24,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kItems = 300;          // the items bought, in turn
 constexpr int kLinesPerInvoice = 40; // lines before the next invoice is started
 
-// A copy of the benchmark database, removed with this object.
-class Copy {
-public:
-    Copy() : m_path(databasePath() + ".supply-bench") {
-        std::filesystem::remove(m_path);
-        std::filesystem::copy_file(databasePath(), m_path);
-    }
-    ~Copy() {
-        std::error_code ec;
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-            std::filesystem::remove(m_path + suffix, ec);
-    }
-    std::unique_ptr<data::Connection> open() const {
-        auto c = data::SqlCipherConnection::open(m_path, shell::Settings::kDefaultDatabaseKey);
-        data::addMissingIndexes(*c);
-        c->setReadBursts(true);
-        return c;
-    }
-
-private:
-    std::string m_path;
-};
-
 std::vector<std::int64_t> someItems(data::Connection& c) {
     std::vector<std::int64_t> out;
     auto st = c.prepare("SELECT ID FROM ITEMS ORDER BY ID LIMIT :n");
@@ -61,27 +33,13 @@ std::vector<std::int64_t> someItems(data::Connection& c) {
     return out;
 }
 
-void percentiles(benchmark::State& state, std::vector<double> ms) {
-    if (ms.empty()) return;
-    std::sort(ms.begin(), ms.end());
-    auto at = [&](double p) {
-        return ms[std::min(ms.size() - 1, static_cast<std::size_t>(p * ms.size()))];
-    };
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
-}
-
-Value integer(std::int64_t v) {
-    return Value(static_cast<long long>(v));
-}
-
 // The buying price typed for a line: a few prices in turn, in the invoice's currency.
 double priceOf(std::size_t i) {
     return 1.25 + static_cast<double>(i % 7);
 }
 
 void supplyLineDataModule(benchmark::State& state) {
-    Copy copy;
+    DatabaseCopy copy(".supply-bench");
     data::DataModule dm(copy.open());
     dm.create();
     shell::ScriptedInteraction ui;
@@ -120,7 +78,7 @@ void supplyLineDataModule(benchmark::State& state) {
 }
 
 void supplyLineBareSql(benchmark::State& state) {
-    Copy copy;
+    DatabaseCopy copy(".supply-bench");
     auto conn = copy.open();
     auto& c = *conn;
     const auto items = someItems(c);
