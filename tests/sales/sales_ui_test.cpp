@@ -13,6 +13,7 @@
 #include "shell/settings.h"
 #include "smtp_test_server.h"
 #include "support/test_support.h"
+#include "screen_test_support.h"
 #include "ui/db_edit.h"
 #include "ui/db_grid.h"
 #include "ui/guard.h"
@@ -38,25 +39,9 @@ using namespace zumraqa;
 using data::Value;
 using shell::Answer;
 
+using namespace screen_test;
+
 namespace {
-
-void grab(QWidget& w, const char* name) {
-    QDir().mkpath(QStringLiteral(ZUMRAQA_GRAB_DIR));
-    ASSERT_TRUE(
-        w.grab().save(QStringLiteral(ZUMRAQA_GRAB_DIR "/%1.png").arg(QString::fromUtf8(name))));
-}
-
-// Types text as a keyboard would, Arabic digits included.
-void typeText(QWidget* w, const QString& text) {
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-
-template <class T = QWidget> T* child(QWidget& w, const char* name) {
-    T* c = w.findChild<T*>(QString::fromUtf8(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
 
 // The sales screen over a fresh database, logged in as the administrator, dialogs scripted.
 class SalesScreen : public ::testing::Test {
@@ -75,27 +60,15 @@ protected:
         auto user = shell::loadUser(dm->connection(), 1);
         ASSERT_TRUE(user);
         session = std::make_unique<shell::Session>(dm->connection(), *user);
-        test::exec(
-            dm->connection(),
-            "INSERT INTO ITEMS (ID_ITEM, ITEM, PRICE_ONE, PRICE_BOX, Rate, UNIT_ONE, UNIT_BOX, "
-            "CAP) VALUES "
-            "('111', 'قلم رصاص', 1.5, 15, 1, 1, 2, 12), ('222', 'دفتر مدرسي', 4, 40, 3, 1, 2, 10)");
+        addItems(*dm);
         makeScreens();
         ui.onModal("F_Type_of_voucher", [] { return Answer::Ok; });
         ui.onModal("F_type_pay", [this] {
             dm->Type_Pay->locate("id", Value(1));
             return Answer::Ok;
         });
-        ui.onModal("F_QUERY_FIND_ITEM", [this] {
-            auto& q = *dm->ABSQuery_FIND_ITEM_byname;
-            q.close();
-            q.open();
-            q.locate("ID_ITEM", Value("222"));
-            return Answer::Ok;
-        });
-        screen->show();
-        screen->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
+        finderChoosesNotebook(ui, *dm);
+        ASSERT_TRUE(showActive(screen));
     }
     // The screens as the program makes them at start-up, over the settings file's contents.
     void makeScreens() {
@@ -687,18 +660,6 @@ TEST_F(SalesScreen, TheReturnsPanelShowsHidesAndReadsAsWritten) {
     auto* pages = child<QTabWidget>(*screen, "RzPageControl2");
     EXPECT_EQ(pages->tabText(0), QString::fromUtf8("قائمة مردودات المبيعات"));
     EXPECT_EQ(pages->tabText(1), QString::fromUtf8("تفاصيل فاتورة المردودات"));
-    const auto titles = [](ui::DBGrid* g) {
-        QStringList t;
-        for (int c = 0; c < g->model()->columnCount(); ++c)
-            t << (g->isColumnHidden(c) ? QStringLiteral("(hidden)")
-                                       : g->model()->headerData(c, Qt::Horizontal).toString());
-        return t;
-    };
-    const auto list = [](std::initializer_list<const char*> texts) {
-        QStringList l;
-        for (const char* t : texts) l << QString::fromUtf8(t);
-        return l;
-    };
     EXPECT_EQ(titles(child<ui::DBGrid>(*screen, "RzDBGrid3")),
               list({"id", "ID_Master", "idDisplay", "dateTran", "TimeTran", "NameSt", "notes", "ok", "user_id", "StNo"}));
     auto* returnLines = child<ui::DBGrid>(*screen, "RzDBGrid5");

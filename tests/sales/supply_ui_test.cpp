@@ -7,6 +7,7 @@
 #include "shell/auth.h"
 #include "shell/session.h"
 #include "support/test_support.h"
+#include "screen_test_support.h"
 #include "ui/db_edit.h"
 #include "ui/db_grid.h"
 #include "ui/guard.h"
@@ -30,34 +31,9 @@ using namespace zumraqa;
 using data::Value;
 using shell::Answer;
 
+using namespace screen_test;
+
 namespace {
-
-void grab(QWidget& w, const char* name) {
-    QDir().mkpath(QStringLiteral(ZUMRAQA_GRAB_DIR));
-    ASSERT_TRUE(w.grab().save(QStringLiteral(ZUMRAQA_GRAB_DIR "/%1.png").arg(QString::fromUtf8(name))));
-}
-
-template <class T = QWidget> T* child(QWidget& w, const char* name) {
-    T* c = w.findChild<T*>(QString::fromUtf8(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
-
-QString u8(const char* s) { return QString::fromUtf8(s); }
-
-QStringList titles(ui::DBGrid* g) {
-    QStringList t;
-    for (int c = 0; c < g->model()->columnCount(); ++c)
-        t << (g->isColumnHidden(c) ? QStringLiteral("(hidden)") : g->model()->headerData(c, Qt::Horizontal).toString());
-    return t;
-}
-
-QStringList list(std::initializer_list<const char*> texts) {
-    QStringList l;
-    for (const char* t : texts)
-        l << u8(t);
-    return l;
-}
 
 // The supply screen over a fresh database, logged in as the administrator, dialogs scripted.
 class SupplyScreen : public ::testing::Test {
@@ -72,23 +48,13 @@ protected:
 
     void SetUp() override {
         ui::setErrorHandler([this](QWidget*, const QString& m) { errors.push_back(m); });
-        test::exec(dm->connection(),
-                   "INSERT INTO ITEMS (ID_ITEM, ITEM, PRICE_ONE, PRICE_BOX, Rate, UNIT_ONE, UNIT_BOX, CAP) VALUES "
-                   "('111', 'قلم رصاص', 1.5, 15, 1, 1, 2, 12), ('222', 'دفتر مدرسي', 4, 40, 3, 1, 2, 10)");
+        addItems(*dm);
         test::exec(dm->connection(), "INSERT INTO Type_Currency (Type_Currency) VALUES ('دولار'), ('يورو')");
         login(1);
         screens = std::make_unique<sales::ui::SalesScreens>(*dm, ui, [this] { return session.get(); });
         screen = &screens->looksys1();
-        ui.onModal("F_QUERY_FIND_ITEM", [this] {
-            auto& q = *dm->ABSQuery_FIND_ITEM_byname;
-            q.close();
-            q.open();
-            q.locate("ID_ITEM", Value("222"));
-            return Answer::Ok;
-        });
-        screen->show();
-        screen->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
+        finderChoosesNotebook(ui, *dm);
+        ASSERT_TRUE(showActive(screen));
     }
     void TearDown() override {
         screens.reset();
@@ -111,8 +77,7 @@ protected:
         auto* e = child<QLineEdit>(*screen, box);
         e->setFocus();
         e->selectAll();
-        for (const QChar ch : text) // as a keyboard types, Arabic digits included
-            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        typeText(e, text);
     }
 };
 
@@ -187,7 +152,9 @@ TEST_F(SupplyScreen, ControlsCarryTheirNamesAndCaptions) {
                           "N5 عرض اليوم&يات والتقويم"}));
     // No control shows its internal name.
     for (auto* b : screen->findChildren<QAbstractButton*>())
-        if (!b->objectName().isEmpty()) EXPECT_NE(b->text(), b->objectName()) << b->objectName().toStdString();
+        if (!b->objectName().isEmpty()) {
+            EXPECT_NE(b->text(), b->objectName()) << b->objectName().toStdString();
+        }
 }
 
 TEST_F(SupplyScreen, PopupItemsShowThePanelsExactlyWhenChecked) {
@@ -514,9 +481,10 @@ TEST_F(SupplyScreen, GrabsWithEveryPanelAndTheKeyboardReachesEveryButton) {
         if (QApplication::focusWidget()) reached.push_back(QApplication::focusWidget()->objectName());
     }
     for (auto* b : screen->findChildren<QPushButton*>())
-        if (b->isVisible() && b->isEnabled())
+        if (b->isVisible() && b->isEnabled()) {
             EXPECT_NE(std::find(reached.begin(), reached.end(), b->objectName()), reached.end())
                 << b->objectName().toStdString();
+        }
 
     grab(*screen, "F_LOOKSYS1");
     const QSize was = screen->size();
