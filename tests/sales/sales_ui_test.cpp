@@ -756,9 +756,11 @@ TEST_F(SalesScreen, ReturnsAreAddedCopiedTypedAndLockedFromThePanel) {
     // The switch turns both grids off and on.
     auto* onOff = child<QPushButton>(*screen, "asf");
     onOff->click();
+    EXPECT_EQ(onOff->text(), u8("Off ايقاف التشغيل"));
     EXPECT_FALSE(returns->isEnabled());
     EXPECT_FALSE(returnLines->isEnabled());
     onOff->click();
+    EXPECT_EQ(onOff->text(), u8("On تشغيل"));
     EXPECT_TRUE(returns->isEnabled());
     EXPECT_TRUE(returnLines->isEnabled());
 

@@ -96,6 +96,22 @@ void HeaderArea::finishSide(std::initializer_list<QPushButton*> buttons) {
     row->addWidget(sidePanel);
 }
 
+QPushButton* onOffSwitch(QWidget* bar, const std::function<void(bool on)>& toggled) {
+    auto* b = button(QStringLiteral("asf"), QString::fromUtf8("On تشغيل"), bar);
+    b->setCheckable(true);
+    b->setChecked(true);
+    QObject::connect(b, &QPushButton::toggled, bar, [b, toggled](bool on) {
+        b->setText(on ? QString::fromUtf8("On تشغيل") : QString::fromUtf8("Off ايقاف التشغيل"));
+        toggled(on);
+    });
+    return b;
+}
+
+void maximise(QWidget* screen) {
+    if (!(screen->windowState() & Qt::WindowMaximized))
+        screen->setWindowState(screen->windowState() | Qt::WindowMaximized);
+}
+
 bool enterPostsRow(QWidget* screen, DBGrid* grid, QObject* watched, QEvent* e,
                    const std::function<void()>& post) {
     auto isEnter = [](QEvent* ev) {

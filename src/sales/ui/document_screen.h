@@ -69,6 +69,14 @@ struct HeaderArea {
     QWidget* sidePanel = nullptr;
 };
 
+// The on/off switch of the bottom bar ("asf"), on at the start: its caption follows it, and
+// `toggled` enables or disables what it switches.
+QPushButton* onOffSwitch(QWidget* bar, const std::function<void(bool on)>& toggled);
+
+// Opens the screen maximised by the window manager, so that its frame and title bar are
+// counted; for its showEvent.
+void maximise(QWidget* screen);
+
 // The Enter key in a grid of lines, for the event filter of `screen`: Enter in a cell editor
 // stores the cell and then runs `post` (the line posted with the totals it rewrites); Enter on
 // a row being typed with no editor open runs `post` too. Cell editors are watched by `screen`

@@ -574,10 +574,7 @@ QWidget* TF_LOOKSYS::buildBottomBar() {
     connect(email, &QPushButton::clicked, this, [this] { sendMail(); });
     l->addWidget(email);
     l->addStretch();
-    m_switch = button(QStringLiteral("asf"), q("On تشغيل"), bar);
-    m_switch->setCheckable(true);
-    m_switch->setChecked(true);
-    connect(m_switch, &QPushButton::toggled, this, [this](bool on) { setSwitch(on); });
+    m_switch = onOffSwitch(bar, [this](bool on) { setSwitch(on); });
     l->addWidget(m_switch);
     return bar;
 }
@@ -651,7 +648,6 @@ void TF_LOOKSYS::contextMenuEvent(QContextMenuEvent* e) {
 }
 
 void TF_LOOKSYS::setSwitch(bool on) {
-    m_switch->setText(on ? q("On تشغيل") : q("Off ايقاف التشغيل"));
     for (QWidget* w : {static_cast<QWidget*>(m_listGrid), static_cast<QWidget*>(m_lineGrid),
                        static_cast<QWidget*>(m_dayGrid), static_cast<QWidget*>(m_returnsGrid),
                        static_cast<QWidget*>(m_returnLinesGrid), m_buttonColumn})
@@ -660,8 +656,7 @@ void TF_LOOKSYS::setSwitch(bool on) {
 
 void TF_LOOKSYS::showEvent(QShowEvent* e) {
     ScreenDialog::showEvent(e);
-    // Maximised by the window manager, so that its frame and title bar are counted.
-    if (!(windowState() & Qt::WindowMaximized)) setWindowState(windowState() | Qt::WindowMaximized);
+    maximise(this);
     run([this] {
         if (m_parts.print) m_parts.print->showing();
         m_sales.showing();

@@ -384,10 +384,7 @@ QWidget* TF_LOOKSYS1::buildBottomBar() {
     words->setObjectName(QStringLiteral("DBEdit_display_DL"));
     words->setReadOnly(true);
     l->addWidget(words, 1);
-    m_switch = button(QStringLiteral("asf"), q("On تشغيل"), bar);
-    m_switch->setCheckable(true);
-    m_switch->setChecked(true);
-    connect(m_switch, &QPushButton::toggled, this, [this](bool on) { setSwitch(on); });
+    m_switch = onOffSwitch(bar, [this](bool on) { setSwitch(on); });
     l->addWidget(m_switch);
     return bar;
 }
@@ -558,7 +555,6 @@ void TF_LOOKSYS1::showReturnState() {
 }
 
 void TF_LOOKSYS1::setSwitch(bool on) {
-    m_switch->setText(on ? q("On تشغيل") : q("Off ايقاف التشغيل"));
     m_lineArea->setEnabled(on);
     m_lineGrid->setEnabled(on);
 }
@@ -627,8 +623,7 @@ void TF_LOOKSYS1::print() {
 
 void TF_LOOKSYS1::showEvent(QShowEvent* e) {
     ScreenDialog::showEvent(e);
-    // Maximised by the window manager, so that its frame and title bar are counted.
-    if (!(windowState() & Qt::WindowMaximized)) setWindowState(windowState() | Qt::WindowMaximized);
+    maximise(this);
     run([this] {
         m_supply.showing();
         if (!m_dm.ABSTable_Master_Day121->active()) m_dm.ABSTable_Master_Day121->open();
