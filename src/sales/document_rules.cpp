@@ -24,6 +24,23 @@ std::string shortDate(const std::string& stored) {
     return stored.substr(8, 2) + "/" + stored.substr(5, 2) + "/" + stored.substr(0, 4);
 }
 
+bool storedPosted(data::Connection& c, const char* table, const Value& id) {
+    if (id.isNull()) return false;
+    return data::queryScalar(c, std::string("SELECT ok FROM ") + table + " WHERE id = :id", {{"id", id}}).toBool();
+}
+
+bool headerPosted(data::Connection& c, const char* table, const Dataset& h) {
+    if (!h.active() || h.isEmpty()) return false;
+    return h.flag("ok") || storedPosted(c, table, h.value("id"));
+}
+
+bool hasReturns(data::Connection& c, const char* returnsTable, const Value& invoiceId) {
+    if (invoiceId.isNull()) return false;
+    return !data::queryScalar(c, std::string("SELECT 1 FROM ") + returnsTable + " WHERE no_doc = :id LIMIT 1",
+                              {{"id", Value(invoiceId.toString())}})
+                .isNull();
+}
+
 bool ItemRow::hasBoxUnit() const {
     return !unitBox.isNull() && !(unitBox == unitOne) && cap.toDouble() > 0;
 }
@@ -153,6 +170,23 @@ bool appendAndPost(Dataset& l, const std::function<void(Dataset&)>& fill) {
         throw;
     }
     return true;
+}
+
+bool postTypedLine(Dataset& l) {
+    if (!editing(l)) return false;
+    try {
+        l.post();
+    } catch (const data::AbortOperation&) {
+        return false;
+    }
+    return true;
+}
+
+void postHeaderField(Dataset& lines, Dataset& h, std::string_view field, const Value& v) {
+    if (editing(lines)) lines.post();
+    h.edit();
+    h.setValue(field, v);
+    h.post();
 }
 
 void dropLine(Dataset& l) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zumraqa::data {
 class DataModule;
@@ -40,6 +41,13 @@ private:
     bool& m_flag;
     bool m_was;
 };
+
+// The document `id` of `table` (one of the program's own header tables) is stored as posted.
+bool storedPosted(data::Connection& c, const char* table, const data::Value& id);
+// The document the header stands on is posted, as shown or as stored.
+bool headerPosted(data::Connection& c, const char* table, const data::Dataset& header);
+// Returns were made from the invoice `invoiceId`: a row of `returnsTable` names it as its no_doc.
+bool hasReturns(data::Connection& c, const char* returnsTable, const data::Value& invoiceId);
 
 // An item's name, prices and units as stored.
 struct ItemRow {
@@ -100,6 +108,13 @@ std::optional<ChosenItem> askItemAndQuantity(data::DataModule& dm, shell::Intera
 // Appends a line, fills it and posts it. A line its check refused (which said why) is taken
 // back and false returned; any other error takes it back and goes on.
 bool appendAndPost(data::Dataset& lines, const std::function<void(data::Dataset&)>& fill);
+
+// The line being typed posted; false when none was, or its check refused it (and said why): it
+// stays for the user to correct.
+bool postTypedLine(data::Dataset& lines);
+
+// The line being typed stored first, then one field of the header set and the header stored.
+void postHeaderField(data::Dataset& lines, data::Dataset& header, std::string_view field, const data::Value& v);
 
 // The current line gone: a new one is dropped, one being changed dropped and then removed.
 void dropLine(data::Dataset& lines);

@@ -49,14 +49,11 @@ public:
     shell::Interaction& ui() { return m_r.m_ui; }
 
     bool storedPosted(const Value& id) {
-        if (id.isNull()) return false;
-        return data::queryScalar(c(), "SELECT ok FROM Looksys3 WHERE id = :id", {{"id", id}}).toBool();
+        return detail::storedPosted(c(), "Looksys3", id);
     }
 
     bool refuseIfPosted() {
-        auto& h = m_r.header();
-        if (!h.active() || h.isEmpty()) return false;
-        if (!h.flag("ok") && !storedPosted(h.value("id"))) return false;
+        if (!detail::headerPosted(c(), "Looksys3", m_r.header())) return false;
         ui().warn(kPurchaseReturnPosted);
         return true;
     }
@@ -413,13 +410,7 @@ bool PurchaseReturns::addFromLine(std::int64_t lineId, std::optional<double> qty
 }
 
 bool PurchaseReturns::postLine() {
-    if (!editing(lines())) return false;
-    try {
-        lines().post();
-    } catch (const data::AbortOperation&) {
-        return false; // refused (said why); the line stays for the user to correct
-    }
-    return true;
+    return detail::postTypedLine(lines());
 }
 
 bool PurchaseReturns::deleteLine() {
@@ -437,12 +428,7 @@ bool PurchaseReturns::post() {
     auto& h = header();
     if (m_impl->refuseWithoutReturn() || m_impl->refuseIfPosted()) return false;
     detail::Raised r(m_impl->posting);
-    atomically([&] {
-        if (editing(lines())) lines().post();
-        h.edit();
-        h.setValue("ok", Value(true));
-        h.post();
-    });
+    atomically([&] { detail::postHeaderField(lines(), h, "ok", Value(true)); });
     return true;
 }
 

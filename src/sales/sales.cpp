@@ -195,10 +195,7 @@ bool Sales::refuseIfPosted() {
 }
 
 bool Sales::hasReturns(const Value& invoiceId) {
-    if (invoiceId.isNull()) return false;
-    return !data::queryScalar(m_dm.connection(), "SELECT 1 FROM Looksys2 WHERE no_doc = :id LIMIT 1",
-                              {{"id", Value(invoiceId.toString())}})
-                .isNull();
+    return detail::hasReturns(m_dm.connection(), "Looksys2", invoiceId);
 }
 
 bool Sales::refuseWithoutInvoice() {
@@ -216,8 +213,7 @@ bool Sales::refuseQuantity(double qty) {
 }
 
 bool Sales::storedPosted(const Value& id) {
-    if (id.isNull()) return false;
-    return data::queryScalar(m_dm.connection(), "SELECT ok FROM Looksys WHERE id = :id", {{"id", id}}).toBool();
+    return detail::storedPosted(m_dm.connection(), "Looksys", id);
 }
 
 bool Sales::isCustomer(const Value& account) {
@@ -494,13 +490,7 @@ bool Sales::post() {
         return false;
     }
     detail::Raised r(m_posting);
-    atomically([&] {
-        if (editing(lines())) lines().post();
-        auto& h = header();
-        h.edit();
-        h.setValue("ok", Value(true));
-        h.post();
-    });
+    atomically([&] { detail::postHeaderField(lines(), header(), "ok", Value(true)); });
     return true;
 }
 
@@ -515,13 +505,7 @@ void Sales::changePayTypeAndSave() {
     m_ui.showModal("F_type_pay");
     // The one change a posted invoice takes.
     detail::Raised r(m_unlocked);
-    atomically([&] {
-        if (editing(lines())) lines().post();
-        auto& h = header();
-        h.edit();
-        h.setValue("idDisplay", m_dm.Type_Pay->value("id"));
-        h.post();
-    });
+    atomically([&] { detail::postHeaderField(lines(), header(), "idDisplay", m_dm.Type_Pay->value("id")); });
 }
 
 void Sales::invoiceTypeChosen() {
@@ -531,12 +515,7 @@ void Sales::invoiceTypeChosen() {
 
 void Sales::setInvoiceType(std::int64_t type) {
     if (refuseIfPosted()) return;
-    atomically([&] {
-        if (editing(lines())) lines().post();
-        header().edit();
-        header().setValue("id_master", Value(static_cast<long long>(type)));
-        header().post();
-    });
+    atomically([&] { detail::postHeaderField(lines(), header(), "id_master", detail::integer(type)); });
 }
 
 bool Sales::deleteInvoice() {

@@ -132,10 +132,7 @@ void SalesReturns::removeRules() {
 }
 
 bool SalesReturns::storedPosted(const Value& id) {
-    if (id.isNull()) return false;
-    return data::queryScalar(m_dm.connection(), "SELECT ok FROM Looksys2 WHERE id = :id",
-                             {{"id", id}})
-        .toBool();
+    return detail::storedPosted(m_dm.connection(), "Looksys2", id);
 }
 
 bool SalesReturns::posted() const {
@@ -144,9 +141,7 @@ bool SalesReturns::posted() const {
 }
 
 bool SalesReturns::refuseIfPosted() {
-    auto& h = header();
-    if (!h.active() || h.isEmpty()) return false;
-    if (!h.flag("ok") && !storedPosted(h.value("id"))) return false;
+    if (!detail::headerPosted(m_dm.connection(), "Looksys2", header())) return false;
     m_ui.inform(kReturnPosted);
     return true;
 }
@@ -438,12 +433,7 @@ bool SalesReturns::post() {
     }
     if (refuseIfPosted()) return false;
     detail::Raised r(m_posting);
-    atomically([&] {
-        if (editing(lines())) lines().post();
-        h.edit();
-        h.setValue("ok", Value(true));
-        h.post();
-    });
+    atomically([&] { detail::postHeaderField(lines(), h, "ok", Value(true)); });
     return true;
 }
 

@@ -79,23 +79,16 @@ public:
         return true;
     }
     bool storedPosted(const Value& id) {
-        if (id.isNull()) return false;
-        return data::queryScalar(m_s.m_dm.connection(), "SELECT ok FROM Looksys1 WHERE id = :id", {{"id", id}})
-            .toBool();
+        return detail::storedPosted(m_s.m_dm.connection(), "Looksys1", id);
     }
     bool refuseIfPosted() {
-        auto& h = m_s.header();
-        if (!h.active() || h.isEmpty()) return false;
-        if (!h.flag("ok") && !storedPosted(h.value("id"))) return false;
+        if (!detail::headerPosted(m_s.m_dm.connection(), "Looksys1", m_s.header())) return false;
         m_s.m_ui.warn(kSupplyPosted);
         return true;
     }
     // Purchase returns were made from the invoice: what they send back rests on its lines.
     bool hasReturns(const Value& invoiceId) {
-        if (invoiceId.isNull()) return false;
-        return !data::queryScalar(m_s.m_dm.connection(), "SELECT 1 FROM Looksys3 WHERE no_doc = :id LIMIT 1",
-                                  {{"id", Value(invoiceId.toString())}})
-                    .isNull();
+        return detail::hasReturns(m_s.m_dm.connection(), "Looksys3", invoiceId);
     }
     // What a purchase return copied from its invoice: the account, payment method, date,
     // currency and rate. True when the header being saved changes any of them.
@@ -643,13 +636,7 @@ bool Supply::addLine(std::int64_t itemId, double qty, std::optional<double> pric
 }
 
 bool Supply::postLine() {
-    if (!editing(lines())) return false;
-    try {
-        lines().post();
-    } catch (const data::AbortOperation&) {
-        return false; // refused (said why); the line stays for the user to correct
-    }
-    return true;
+    return detail::postTypedLine(lines());
 }
 
 bool Supply::deleteLine() {
