@@ -57,6 +57,10 @@ void percentiles(benchmark::State& state, std::vector<double> ms) {
     state.counters["p99_ms"] = at(0.99);
 }
 
+void registerManualTime(const char* name, void (*fn)(benchmark::State&), int iterations) {
+    benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(iterations);
+}
+
 data::Row readRow(const data::Statement& st) {
     data::Row r;
     const int n = st.columnCount();

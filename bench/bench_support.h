@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,6 +41,15 @@ private:
 // Latency percentiles of the timed iterations (milliseconds), as counters p50_ms and p99_ms of
 // the run; nothing when none was timed.
 void percentiles(benchmark::State& state, std::vector<double> ms);
+
+// Registers a benchmark that times its own iterations (SetIterationTime), in milliseconds, run
+// a fixed number of times.
+void registerManualTime(const char* name, void (*fn)(benchmark::State&), int iterations);
+
+// Milliseconds of wall time since `start`.
+inline double millisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
 
 inline data::Value integer(std::int64_t v) {
     return data::Value(static_cast<long long>(v));

@@ -73,7 +73,7 @@ void returnLineDataModule(benchmark::State& state) {
         const auto t0 = Clock::now();
         const bool ok = returns.copySalesLine();
         const auto m = stockReader.read(l.item);
-        const double d = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        const double d = millisecondsSince(t0);
         benchmark::DoNotOptimize(m);
         if (!ok) {
             const std::string why = ui.shown().empty() ? std::string() : ui.shown().back().text;
@@ -153,7 +153,7 @@ void returnLineBareSql(benchmark::State& state) {
         const data::Row sums = readRow(*stockSum);
         stockSum->reset();
         benchmark::DoNotOptimize(sums);
-        const double d = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        const double d = millisecondsSince(t0);
         state.SetIterationTime(d / 1e3);
         ms.push_back(d);
     }
@@ -161,15 +161,8 @@ void returnLineBareSql(benchmark::State& state) {
 }
 
 void registerReturnsBenchmarks() {
-    using benchmark::RegisterBenchmark;
-    RegisterBenchmark("ReturnLine/dm", returnLineDataModule)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(500);
-    RegisterBenchmark("ReturnLine/bare_sql", returnLineBareSql)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(500);
+    registerManualTime("ReturnLine/dm", returnLineDataModule, 500);
+    registerManualTime("ReturnLine/bare_sql", returnLineBareSql, 500);
 }
 
 const bool registered =

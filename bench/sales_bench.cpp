@@ -61,7 +61,7 @@ void scanDataModule(benchmark::State& state) {
         if (i % kLinesPerInvoice == 0) sales.create();
         const auto t0 = Clock::now();
         const bool ok = sales.scan(codes[i++ % codes.size()], 1, true);
-        const double d = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        const double d = millisecondsSince(t0);
         if (!ok) state.SkipWithError("scan refused");
         state.SetIterationTime(d / 1e3);
         ms.push_back(d);
@@ -119,7 +119,7 @@ void scanBareSql(benchmark::State& state) {
             update->reset();
             tx.commit();
         }
-        const double d = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        const double d = millisecondsSince(t0);
         state.SetIterationTime(d / 1e3);
         ms.push_back(d);
     }
@@ -148,19 +148,9 @@ void showLastInvoice(benchmark::State& state) {
 }
 
 void registerSalesBenchmarks() {
-    using benchmark::RegisterBenchmark;
-    RegisterBenchmark("SaleScan/dm", scanDataModule)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(2000);
-    RegisterBenchmark("SaleScan/bare_sql", scanBareSql)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(2000);
-    RegisterBenchmark("SalesScreenData/last_invoice", showLastInvoice)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(5);
+    registerManualTime("SaleScan/dm", scanDataModule, 2000);
+    registerManualTime("SaleScan/bare_sql", scanBareSql, 2000);
+    registerManualTime("SalesScreenData/last_invoice", showLastInvoice, 5);
 }
 
 const bool registered = addBenchmarks(

@@ -64,7 +64,7 @@ void supplyLineDataModule(benchmark::State& state) {
         ++i;
         const auto t0 = Clock::now();
         const bool ok = supply.addLine(item, 2, price, 0);
-        const double d = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        const double d = millisecondsSince(t0);
         if (!ok) {
             const std::string why = ui.shown().empty() ? std::string() : ui.shown().back().text;
             state.SkipWithError(("supply line refused: " + why).c_str());
@@ -131,7 +131,7 @@ void supplyLineBareSql(benchmark::State& state) {
             total->reset();
             tx.commit();
         }
-        const double d = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        const double d = millisecondsSince(t0);
         state.SetIterationTime(d / 1e3);
         ms.push_back(d);
     }
@@ -139,15 +139,8 @@ void supplyLineBareSql(benchmark::State& state) {
 }
 
 void registerSupplyBenchmarks() {
-    using benchmark::RegisterBenchmark;
-    RegisterBenchmark("SupplyLine/dm", supplyLineDataModule)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(500);
-    RegisterBenchmark("SupplyLine/bare_sql", supplyLineBareSql)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(500);
+    registerManualTime("SupplyLine/dm", supplyLineDataModule, 500);
+    registerManualTime("SupplyLine/bare_sql", supplyLineBareSql, 500);
 }
 
 const bool registered = addBenchmarks(
