@@ -1,0 +1,1 @@
+// Benchmarks of the receipt and payment vouchers (being written).

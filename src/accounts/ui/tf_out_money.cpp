@@ -1,0 +1,1 @@
+#include "tf_out_money.h"

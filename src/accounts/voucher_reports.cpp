@@ -1,0 +1,1 @@
+#include "voucher_reports.h"

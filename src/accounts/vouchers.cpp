@@ -1,0 +1,3 @@
+#include "vouchers.h"
+
+// Placeholder: the implementation is being written.
