@@ -29,6 +29,8 @@ class TF_Accounts;
 class TF_Accounts_Sheets;
 class TF_ListCustomer;
 class TF_SearchByNameAcc;
+class TF_in_money;
+class TF_Out_Money;
 
 // The accounts' screens, each made on first use and kept for the rest of the run. Making
 // the registry attaches the rules of the accounts' datasets to the data module. With a
@@ -46,9 +48,11 @@ public:
     TF_Accounts_Sheets& accountsSheets();
     TF_SearchByNameAcc& searchByNameAcc();
     TF_ListCustomer& listCustomer();
+    TF_in_money& inMoney();
+    TF_Out_Money& outMoney();
 
     // Shows a screen by its name modally (F_Accounts, F_Accounts_Sheets, F_SearchByNameAcc,
-    // F_ListCustomer); empty for any other name.
+    // F_ListCustomer, F_in_money, F_Out_Money); empty for any other name.
     std::optional<shell::Answer> show(const std::string& name);
     void registerWith(shell::ui::QtInteraction& qt);
 
@@ -56,6 +60,7 @@ private:
     data::DataModule& m_dm;
     shell::Interaction& m_ui;
     QWidget* m_parent;
+    std::function<const shell::Session*()> m_session;
     shell::ui::ScreenRegistry m_screens;
 };
 
