@@ -32,6 +32,11 @@ inline constexpr const char* kPostAdminOnly =
 inline constexpr const char* kNoVoucher = "عفواً لا يوجد ايصال مالي / there is no voucher";
 inline constexpr const char* kNoSuchAccount = "عفواً الحساب غير موجود / there is no such account";
 inline constexpr const char* kNoSuchPayType = "عفواً طريقة الدفع غير موجودة / there is no such payment method";
+inline constexpr const char* kBadAmount = "عفواً المبلغ يجب ان يكون رقماً / the amount must be a number";
+inline constexpr const char* kBadVoucherDate =
+    "عفواً التاريخ غير صحيح / the date must be a calendar date written YYYY-MM-DD";
+inline constexpr const char* kPostThroughPost =
+    "عفواً الترحيل بزر الترحيل فقط / a voucher is posted through Post only";
 
 // Receipts (table in_money, dataset DM.ABSTable_in_money) or payments (out_money, DM.out_money).
 enum class VoucherKind { Receipt, Payment };

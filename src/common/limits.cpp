@@ -13,6 +13,7 @@ NumberRange rangeOf(NumberKind kind) {
     case NumberKind::StockQuantity: return {-1e9, 1e9, true};
     case NumberKind::Rate: return {0, 1e6, true};
     case NumberKind::Balance: return {-1e9, 1e9, true};
+    case NumberKind::SignedAmount: return {-1e9, 1e9, true};
     }
     return {0, 0, true};
 }
@@ -26,6 +27,7 @@ const char* nameOf(NumberKind kind, bool arabic) {
     case NumberKind::StockQuantity: return arabic ? "الكمية الافتتاحية" : "opening quantity";
     case NumberKind::Rate: return arabic ? "النسبة" : "rate";
     case NumberKind::Balance: return arabic ? "الرصيد" : "balance";
+    case NumberKind::SignedAmount: return arabic ? "المبلغ" : "amount";
     }
     return "";
 }

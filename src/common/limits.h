@@ -14,6 +14,7 @@ enum class NumberKind {
     StockQuantity, // an opening quantity: -1,000,000,000 to 1,000,000,000
     Rate,          // an exchange or price rate: 0 to 1,000,000
     Balance,       // an account's opening balance, debit or credit: -1,000,000,000 to 1,000,000,000
+    SignedAmount,  // an amount that may be negative (a voucher's correction): -1,000,000,000 to 1,000,000,000
 };
 
 struct NumberRange {
