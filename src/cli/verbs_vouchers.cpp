@@ -10,6 +10,10 @@
 #include "accounts/voucher_reports.h"
 #include "reports/report_output.h"
 #include "reports/report_template.h"
+#include "reports/template_paths.h"
+
+#include <QFile>
+#include <QPdfWriter>
 #endif
 
 #include <optional>
@@ -126,10 +130,34 @@ void goTo(Context& ctx, accounts::Vouchers& v, std::int64_t id) {
 }
 
 #ifndef ZUMRAQA_WITHOUT_REPORTS
+// Writes the document as writePdf does, with a progress bar by pages when there are many.
+void writeWithProgress(Context& ctx, const reports::Document& doc, const std::string& file) {
+    if (doc.pages.size() < 50) {
+        reports::writePdf(doc, QString::fromStdString(file));
+        return;
+    }
+    const QString path = QString::fromStdString(file);
+    {
+        QFile probe(path);
+        if (!probe.open(QIODevice::WriteOnly))
+            throw std::runtime_error(QStringLiteral("%1: %2").arg(path, probe.errorString()).toStdString());
+    }
+    QPdfWriter writer(path);
+    writer.setResolution(1200);
+    writer.setTitle(doc.title);
+    writer.setCreator(QStringLiteral("Zumraqa"));
+    const auto pages = static_cast<long long>(doc.pages.size());
+    reports::paintDocument(writer, doc, [&](int page) {
+        ctx.ui->progress("PDF", page + 1, pages);
+        return true;
+    });
+    ctx.ui->progress("PDF", 0, 0);
+}
+
 int writeDocumentPdf(Context& ctx, const std::string& file, const std::function<reports::Document()>& make) {
     const auto app = reportApplication();
     try {
-        reports::writePdf(make(), QString::fromStdString(file));
+        writeWithProgress(ctx, make(), file);
     } catch (const reports::TemplateError& e) {
         *ctx.err << e.what() << "\n";
         return kExitFailure;
@@ -139,6 +167,25 @@ int writeDocumentPdf(Context& ctx, const std::string& file, const std::function<
     else
         *ctx.out << file << "\n";
     return kExitOk;
+}
+
+// The list laid out as layoutVoucherList does, with a progress bar: a busy shop's years of
+// payments run to thousands of pages.
+reports::Document layoutList(Context& ctx, const Kind& k, const std::vector<accounts::VoucherRow>& rows) {
+    const QString name =
+        k.kind == VoucherKind::Receipt ? accounts::kReceiptListTemplate : accounts::kPaymentListTemplate;
+    const QString path = reports::findTemplate(name);
+    if (path.isEmpty()) throw std::runtime_error("no report template " + name.toStdString());
+    reports::LayoutOptions options;
+    const std::string caption = std::string(k.noun) + " list";
+    options.progress = [&](qsizetype done, qsizetype total) {
+        if (total > 2000) ctx.ui->progress(caption, done, total);
+        return true;
+    };
+    reports::Document doc = reports::layoutReport(reports::loadTemplate(path),
+                                                  accounts::voucherListData(ctx.dm(), k.kind, rows), options);
+    ctx.ui->progress(caption, 0, 0);
+    return doc;
 }
 #endif
 
@@ -155,7 +202,7 @@ int listVerb(Context& ctx, const Kind& k) {
     const auto rows = accounts::listVouchers(dm.connection(), k.kind, filter);
     if (pdf) {
 #ifndef ZUMRAQA_WITHOUT_REPORTS
-        return writeDocumentPdf(ctx, *pdf, [&] { return accounts::layoutVoucherList(dm, k.kind, rows); });
+        return writeDocumentPdf(ctx, *pdf, [&] { return layoutList(ctx, k, rows); });
 #else
         throw UsageError("this build has no reports: --pdf is not available");
 #endif
