@@ -1,12 +1,14 @@
 #include "voucher_reports.h"
 
-#include <QDate>
-#include <stdexcept>
-
 #include "common/amount_words.h"
 #include "data/data_module.h"
 #include "reports/report_template.h"
 #include "reports/template_paths.h"
+#include "reports/text_block.h"
+
+#include <QDate>
+#include <algorithm>
+#include <stdexcept>
 
 namespace zumraqa::accounts {
 
@@ -17,7 +19,8 @@ using reports::RowScope;
 namespace {
 
 QString datasetName(VoucherKind kind) {
-    return kind == VoucherKind::Receipt ? QStringLiteral("frxDBDataset_in_money") : QStringLiteral("frxdboutMoney");
+    return kind == VoucherKind::Receipt ? QStringLiteral("frxDBDataset_in_money")
+                                        : QStringLiteral("frxdboutMoney");
 }
 
 data::Dataset& voucherTable(data::DataModule& dm, VoucherKind kind) {
@@ -26,28 +29,69 @@ data::Dataset& voucherTable(data::DataModule& dm, VoucherKind kind) {
 
 // The fields a voucher and its list print, in one order for both.
 QStringList voucherFields() {
-    return {QStringLiteral("id"),       QStringLiteral("no_st"),           QStringLiteral("value1"),
-            QStringLiteral("notes"),    QStringLiteral("flag"),            QStringLiteral("USer_id"),
-            QStringLiteral("TranDate"), QStringLiteral("Type_Pay"),        QStringLiteral("Lookup_Type_Pay"),
-            QStringLiteral("Lookup_Customer"), QStringLiteral("Lookup_User"), QStringLiteral("AmountText")};
+    return {QStringLiteral("id"),
+            QStringLiteral("no_st"),
+            QStringLiteral("value1"),
+            QStringLiteral("notes"),
+            QStringLiteral("flag"),
+            QStringLiteral("USer_id"),
+            QStringLiteral("TranDate"),
+            QStringLiteral("Type_Pay"),
+            QStringLiteral("Lookup_Type_Pay"),
+            QStringLiteral("Lookup_Customer"),
+            QStringLiteral("Lookup_User"),
+            QStringLiteral("AmountText")};
 }
 
-QVariant words(double amount) { return QString::fromStdString(common::A1(amount)); }
+QVariant words(double amount) {
+    return QString::fromStdString(common::A1(amount));
+}
 
 QVariant optionalId(const std::optional<std::int64_t>& v) {
     return v ? QVariant(static_cast<qlonglong>(*v)) : QVariant();
 }
 
-QVariant text(const std::string& s) { return s.empty() ? QVariant() : QVariant(QString::fromStdString(s)); }
+QVariant text(const std::string& s) {
+    return s.empty() ? QVariant() : QVariant(QString::fromStdString(s));
+}
 
 ReportDataset company(data::DataModule& dm) {
     if (!dm.infoCompany->active()) dm.infoCompany->open();
     return reports::companyInfoDataset(*dm.infoCompany);
 }
 
+// Whether a text fits its box whole: every line within the height, a line that does not wrap
+// within the width.
+bool fits(const reports::PageItem& t) {
+    const double innerWidth = t.rect.width() - 2 * reports::kTextPadX;
+    if (t.wrap)
+        return reports::textHeightMm(t.text, t.font, true, t.direction, t.rect.width()) <=
+               t.rect.height() + 0.01;
+    const reports::TextBlock b =
+        reports::layoutText(t.text, t.font, t.align, false, t.direction, t.rect.width());
+    for (int i = 0; i < b.layout->lineCount(); ++i)
+        if (b.layout->lineAt(i).naturalTextWidth() / reports::kPointsPerMm > innerWidth + 0.01)
+            return false;
+    return true;
+}
+
+// A voucher's boxes are fixed on the page: a long name or note would run out of its box or be
+// cut off at its foot. Such a text is set smaller until it fits whole (never below 7 pt);
+// every text that fits keeps its size.
+void shrinkToFit(reports::Document& doc) {
+    constexpr double kSmallest = 7;
+    for (reports::Page& page : doc.pages)
+        for (reports::PageItem& t : page.items) {
+            if (t.kind != reports::PageItem::Kind::Text || t.text.isEmpty()) continue;
+            while (t.font.size > kSmallest && !fits(t))
+                t.font.size = std::max(kSmallest, t.font.size - 0.5);
+        }
+}
+
 reports::Document layout(VoucherKind kind, bool list, const ReportData& data) {
-    const QString name = list ? (kind == VoucherKind::Receipt ? kReceiptListTemplate : kPaymentListTemplate)
-                              : (kind == VoucherKind::Receipt ? kReceiptVoucherTemplate : kPaymentVoucherTemplate);
+    const QString name =
+        list ? (kind == VoucherKind::Receipt ? kReceiptListTemplate : kPaymentListTemplate)
+             : (kind == VoucherKind::Receipt ? kReceiptVoucherTemplate : kPaymentVoucherTemplate);
     const QString path = reports::findTemplate(name);
     if (path.isEmpty()) throw std::runtime_error("no report template " + name.toStdString());
     return reports::layoutReport(reports::loadTemplate(path), data);
@@ -72,7 +116,8 @@ ReportData voucherData(data::DataModule& dm, VoucherKind kind) {
         for (int f = 0; f < static_cast<int>(out.fields().size()); ++f)
             row.push_back(read.value(r, f));
         const QVariant amount = read.value(r, amountAt);
-        if (amount.isValid() && !amount.isNull()) row[static_cast<std::size_t>(wordsAt)] = words(amount.toDouble());
+        if (amount.isValid() && !amount.isNull())
+            row[static_cast<std::size_t>(wordsAt)] = words(amount.toDouble());
         out.appendRow(std::move(row));
     }
 
@@ -82,14 +127,16 @@ ReportData voucherData(data::DataModule& dm, VoucherKind kind) {
     return data;
 }
 
-ReportData voucherListData(data::DataModule& dm, VoucherKind kind, const std::vector<VoucherRow>& rows) {
+ReportData voucherListData(data::DataModule& dm, VoucherKind kind,
+                           const std::vector<VoucherRow>& rows) {
     ReportDataset list(datasetName(kind), voucherFields());
     for (const VoucherRow& r : rows) {
         const QDate date = QDate::fromString(QString::fromStdString(r.date), Qt::ISODate);
-        list.appendRow({QVariant(static_cast<qlonglong>(r.id)), optionalId(r.account), QVariant(r.amount),
-                        text(r.notes), QVariant(r.posted), optionalId(r.userId),
-                        date.isValid() ? QVariant(date) : QVariant(), optionalId(r.payType), text(r.payTypeName),
-                        text(r.accountName), text(r.userName), words(r.amount)});
+        list.appendRow({QVariant(static_cast<qlonglong>(r.id)), optionalId(r.account),
+                        QVariant(r.amount), text(r.notes), QVariant(r.posted), optionalId(r.userId),
+                        date.isValid() ? QVariant(date) : QVariant(), optionalId(r.payType),
+                        text(r.payTypeName), text(r.accountName), text(r.userName),
+                        words(r.amount)});
     }
     ReportData data;
     data.add(std::move(list));
@@ -98,10 +145,13 @@ ReportData voucherListData(data::DataModule& dm, VoucherKind kind, const std::ve
 }
 
 reports::Document layoutVoucher(data::DataModule& dm, VoucherKind kind) {
-    return layout(kind, false, voucherData(dm, kind));
+    reports::Document doc = layout(kind, false, voucherData(dm, kind));
+    shrinkToFit(doc);
+    return doc;
 }
 
-reports::Document layoutVoucherList(data::DataModule& dm, VoucherKind kind, const std::vector<VoucherRow>& rows) {
+reports::Document layoutVoucherList(data::DataModule& dm, VoucherKind kind,
+                                    const std::vector<VoucherRow>& rows) {
     return layout(kind, true, voucherListData(dm, kind, rows));
 }
 

@@ -1,7 +1,11 @@
 // The receipt and payment vouchers and their lists, rendered to PDF and read back.
 // (The Qt application and the font substitutions come from the environment of this test
 // program's account report tests.)
-#include <gtest/gtest.h>
+#include "accounts/voucher_reports.h"
+#include "common/amount_words.h"
+#include "reports/report_output.h"
+#include "reports/text_block.h"
+#include "support/test_support.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -9,11 +13,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
-
-#include "accounts/voucher_reports.h"
-#include "common/amount_words.h"
-#include "reports/report_output.h"
-#include "support/test_support.h"
+#include <gtest/gtest.h>
 
 using namespace zumraqa;
 using accounts::VoucherKind;
@@ -65,15 +65,18 @@ constexpr std::int64_t kFirstVoucher = 4051, kFirstAccount = 70021;
 // its datasets read them all.
 void fill(Shop& shop, VoucherKind kind, const std::vector<Voucher>& vouchers) {
     auto c = shop.db.connect();
-    test::exec(*c, "UPDATE infoCompany SET CompanyName = :n, Logo = :l", {{"n", kCompany}, {"l", logoPng()}});
+    test::exec(*c, "UPDATE infoCompany SET CompanyName = :n, Logo = :l",
+               {{"n", kCompany}, {"l", logoPng()}});
     for (std::size_t i = 0; i < vouchers.size(); ++i) {
         const Voucher& v = vouchers[i];
         const auto account = kFirstAccount + static_cast<std::int64_t>(i);
         test::exec(*c, "INSERT INTO STUDENT (no_st, name_st, type_class) VALUES (:a, :n, 8)",
                    {{"a", account}, {"n", v.account}});
         test::exec(*c,
-                   std::string("INSERT INTO ") + (kind == VoucherKind::Receipt ? "in_money" : "out_money") +
-                       " (id, no_st, value1, notes, TranDate, Type_Pay, USer_id) VALUES (:i, :a, :v, :n, :d, :p, 1)",
+                   std::string("INSERT INTO ") +
+                       (kind == VoucherKind::Receipt ? "in_money" : "out_money") +
+                       " (id, no_st, value1, notes, TranDate, Type_Pay, USer_id) VALUES (:i, :a, "
+                       ":v, :n, :d, :p, 1)",
                    {{"i", kFirstVoucher + static_cast<std::int64_t>(i)},
                     {"a", account},
                     {"v", v.amount},
@@ -120,7 +123,8 @@ QString printed(const reports::Document& doc, const test::TempDir& dir, const st
     const auto r = test::runProgram("/usr/bin/pdftotext", {"-layout", pdf.toStdString(), "-"});
     EXPECT_EQ(r.status, 0) << r.err;
     QString text = QString::fromStdString(r.out).normalized(QString::NormalizationForm_KC);
-    text.remove(QRegularExpression(QStringLiteral("[\\x{200e}\\x{200f}\\x{202a}-\\x{202e}\\x{2066}-\\x{2069}]")));
+    text.remove(QRegularExpression(
+        QStringLiteral("[\\x{200e}\\x{200f}\\x{202a}-\\x{202e}\\x{2066}-\\x{2069}]")));
     return text;
 }
 
@@ -129,9 +133,13 @@ bool has(const QString& text, const QString& s) {
     static const QRegularExpression space(QStringLiteral("\\s+"));
     return QString(text).remove(space).contains(QString(s).remove(space));
 }
-bool has(const QString& text, const char* s) { return has(text, QString::fromUtf8(s)); }
+bool has(const QString& text, const char* s) {
+    return has(text, QString::fromUtf8(s));
+}
 
-QString dmy(const char* iso) { return QDate::fromString(QString::fromUtf8(iso), Qt::ISODate).toString(u"dd/MM/yyyy"); }
+QString dmy(const char* iso) {
+    return QDate::fromString(QString::fromUtf8(iso), Qt::ISODate).toString(u"dd/MM/yyyy");
+}
 
 // Every word of the amount in words is printed, in its order, on the voucher's lines.
 void expectWords(const QString& text, double amount) {
@@ -142,7 +150,8 @@ void expectWords(const QString& text, double amount) {
     qsizetype at = 0;
     for (const QString& w : words.split(u' ', Qt::SkipEmptyParts)) {
         const qsizetype found = flat.indexOf(w, at);
-        EXPECT_GE(found, 0) << "missing \"" << w.toStdString() << "\" of \"" << words.toStdString() << "\" in\n"
+        EXPECT_GE(found, 0) << "missing \"" << w.toStdString() << "\" of \"" << words.toStdString()
+                            << "\" in\n"
                             << text.toStdString();
         if (found >= 0) at = found + w.size();
     }
@@ -160,12 +169,21 @@ TEST(PrintedVoucher, CarriesEveryParticularOfTheVoucher) {
         const char* amountText;
         QPointF logoMiddle; // mm from the page's corner
     } cases[] = {
-        {VoucherKind::Receipt, "receipt-voucher", {"محمد علي الورفلي", "2026-03-07", 1, "نقداً", 1234.5, "دفعة من الحساب"},
-         "1,234.500", {34.5, 22.5}},
-        {VoucherKind::Payment, "payment-voucher", {"شركة النسيم للمواد الغذائية", "2026-11-30", 2, "صكوك", 987654.321,
-                                                   "ثمن بضاعة الدفعة الثانية من ثلاث دفعات"},
-         "987,654.321", {168, 28}},
-        {VoucherKind::Receipt, "receipt-voucher-small", {"زبون", "2026-01-02", 3, "ادفع لي", 0.25, ""}, "0.250",
+        {VoucherKind::Receipt,
+         "receipt-voucher",
+         {"محمد علي الورفلي", "2026-03-07", 1, "نقداً", 1234.5, "دفعة من الحساب"},
+         "1,234.500",
+         {34.5, 22.5}},
+        {VoucherKind::Payment,
+         "payment-voucher",
+         {"شركة النسيم للمواد الغذائية", "2026-11-30", 2, "صكوك", 987654.321,
+          "ثمن بضاعة الدفعة الثانية من ثلاث دفعات"},
+         "987,654.321",
+         {168, 28}},
+        {VoucherKind::Receipt,
+         "receipt-voucher-small",
+         {"زبون", "2026-01-02", 3, "ادفع لي", 0.25, ""},
+         "0.250",
          {34.5, 22.5}},
     };
     for (const auto& k : cases) {
@@ -184,15 +202,18 @@ TEST(PrintedVoucher, CarriesEveryParticularOfTheVoucher) {
         ASSERT_EQ(doc.pages.size(), 1u);
         const QImage page = reports::renderPage(doc.pages[0], 100);
         const QColor middle = page.pixelColor((k.logoMiddle * 100 / 25.4).toPoint());
-        EXPECT_LT(std::abs(middle.red() - kLogoMiddle.red()) + std::abs(middle.green() - kLogoMiddle.green()) +
+        EXPECT_LT(std::abs(middle.red() - kLogoMiddle.red()) +
+                      std::abs(middle.green() - kLogoMiddle.green()) +
                       std::abs(middle.blue() - kLogoMiddle.blue()),
                   30)
             << middle.name().toStdString();
 
-        EXPECT_TRUE(has(text, k.kind == VoucherKind::Receipt ? "ايصال قبض مالي" : "اذن صرف من الخزينة"));
+        EXPECT_TRUE(
+            has(text, k.kind == VoucherKind::Receipt ? "ايصال قبض مالي" : "اذن صرف من الخزينة"));
         // Number and account number sit in boxes of their own.
         for (std::int64_t n : {kFirstVoucher + 1, kFirstAccount + 1})
-            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("(^|\\s)%1(\\s|$)").arg(n))))
+            EXPECT_TRUE(
+                text.contains(QRegularExpression(QStringLiteral("(^|\\s)%1(\\s|$)").arg(n))))
                 << n << " in\n"
                 << text.toStdString();
         EXPECT_TRUE(has(text, k.v.account)) << text.toStdString();
@@ -212,7 +233,8 @@ TEST(PrintedVoucher, VoucherBeingTypedPrintsTheTypedAmountInWords) {
     data::Dataset& ds = table(*shop.dm, VoucherKind::Payment);
     ds.edit();
     ds.setValue("value1", data::Value(2500.75));
-    const QString text = printed(accounts::layoutVoucher(*shop.dm, VoucherKind::Payment), shop.dir, "typed");
+    const QString text =
+        printed(accounts::layoutVoucher(*shop.dm, VoucherKind::Payment), shop.dir, "typed");
     EXPECT_TRUE(text.contains(QStringLiteral("2,500.750"))) << text.toStdString();
     expectWords(text, 2500.75);
     ds.cancel();
@@ -233,7 +255,8 @@ TEST(PrintedVoucherList, PrintsEveryRowAndTheTotal) {
         fill(shop, kind, vouchers);
         const auto rows = gridRows(*shop.dm, kind);
         ASSERT_EQ(rows.size(), vouchers.size());
-        const QString text = printed(accounts::layoutVoucherList(*shop.dm, kind, rows), shop.dir, file);
+        const QString text =
+            printed(accounts::layoutVoucherList(*shop.dm, kind, rows), shop.dir, file);
         const QStringList lines = text.split(u'\n');
         for (std::size_t i = 0; i < vouchers.size(); ++i) {
             const Voucher& v = vouchers[i];
@@ -241,11 +264,73 @@ TEST(PrintedVoucherList, PrintsEveryRowAndTheTotal) {
             const auto l = std::find_if(lines.begin(), lines.end(),
                                         [&](const QString& s) { return has(s, v.account); });
             ASSERT_NE(l, lines.end()) << text.toStdString();
-            for (const QString& cell : {QString::number(kFirstVoucher + static_cast<std::int64_t>(i)), dmy(v.date), QString::fromUtf8(v.payName),
-                                        QString::number(v.amount), QString::fromUtf8(v.notes)})
+            for (const QString& cell :
+                 {QString::number(kFirstVoucher + static_cast<std::int64_t>(i)), dmy(v.date),
+                  QString::fromUtf8(v.payName), QString::number(v.amount),
+                  QString::fromUtf8(v.notes)})
                 EXPECT_TRUE(has(*l, cell)) << cell.toStdString() << " not in: " << l->toStdString();
         }
         EXPECT_TRUE(text.contains(QStringLiteral("3,735.08"))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("3,735.083")));
+    }
+}
+
+// The longest texts the fields hold (a company name of 65 letters, an account name of 55, notes
+// of 100) and the longest amount in words are set smaller until each fits its box whole; a text
+// that fits keeps the size of its box.
+TEST(PrintedVoucher, LongTextsAreSetSmallerToFitTheirBoxes) {
+    const QString company =
+        QStringLiteral("شركة الزمرقة للتجارة العامة والتوريدات والخدمات والمقاولات العامة")
+            .left(65);
+    const QString account =
+        QStringLiteral("شركة النسيم للمواد الغذائية والمشروبات والتوريدات العامة").left(55);
+    const QString notes =
+        QStringLiteral("تسديد قيمة فواتير شهر مارس الخاصة بالمواد الغذائية والمشروبات وخصم "
+                       "نسبة التخفيض المتفق عليها مع الادارة العامة")
+            .left(100);
+    ASSERT_EQ(account.size(), 55);
+    ASSERT_EQ(notes.size(), 100);
+    for (VoucherKind kind : {VoucherKind::Receipt, VoucherKind::Payment}) {
+        const std::string file =
+            kind == VoucherKind::Receipt ? "receipt-voucher-long" : "payment-voucher-long";
+        SCOPED_TRACE(file);
+        Shop shop;
+        fill(shop, kind, {{"", "2026-12-31", 5, "موبي كاش", 777777.777, ""}});
+        {
+            auto c = shop.db.connect();
+            test::exec(*c, "UPDATE infoCompany SET CompanyName = :n",
+                       {{"n", company.toStdString()}});
+            test::exec(*c, "UPDATE STUDENT SET name_st = :n", {{"n", account.toStdString()}});
+            test::exec(*c,
+                       std::string("UPDATE ") +
+                           (kind == VoucherKind::Receipt ? "in_money" : "out_money") +
+                           " SET notes = :n",
+                       {{"n", notes.toStdString()}});
+        }
+        shop.dm = shop.db.dataModule();
+        const reports::Document doc = accounts::layoutVoucher(*shop.dm, kind);
+        printed(doc, shop.dir, file);
+        ASSERT_EQ(doc.pages.size(), 1u);
+        int shrunk = 0;
+        for (const reports::PageItem& t : doc.pages[0].items) {
+            if (t.kind != reports::PageItem::Kind::Text || t.text.isEmpty()) continue;
+            SCOPED_TRACE(t.text.toStdString());
+            const reports::TextBlock b =
+                reports::layoutText(t.text, t.font, t.align, t.wrap, t.direction, t.rect.width());
+            EXPECT_LE(b.height / reports::kPointsPerMm, t.rect.height());
+            for (int i = 0; i < b.layout->lineCount(); ++i)
+                EXPECT_LE(b.layout->lineAt(i).naturalTextWidth() / reports::kPointsPerMm,
+                          t.rect.width());
+            const bool isLong = t.text == notes || t.text == account || t.text == company;
+            if (isLong) {
+                ++shrunk;
+                EXPECT_LT(t.font.size, 14);
+            }
+            // The amount with its thousands keeps its size.
+            if (t.text.contains(QStringLiteral("777,777.777"))) {
+                EXPECT_EQ(t.font.size, 14);
+            }
+        }
+        EXPECT_EQ(shrunk, kind == VoucherKind::Receipt ? 3 : 2);
     }
 }
