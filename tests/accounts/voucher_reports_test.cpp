@@ -93,25 +93,6 @@ data::Dataset& table(data::DataModule& dm, VoucherKind kind) {
     return ds;
 }
 
-// The rows as the screen's grid holds them.
-std::vector<accounts::VoucherRow> gridRows(data::DataModule& dm, VoucherKind kind) {
-    data::Dataset& ds = table(dm, kind);
-    std::vector<accounts::VoucherRow> rows;
-    for (ds.first(); !ds.eof(); ds.next()) {
-        accounts::VoucherRow r;
-        r.id = ds.integer("id");
-        r.date = ds.text("TranDate").substr(0, 10);
-        r.payType = ds.integer("Type_Pay");
-        r.payTypeName = ds.text("Lookup_Type_Pay");
-        r.account = ds.integer("no_st");
-        r.accountName = ds.text("Lookup_Customer");
-        r.amount = ds.amount("value1");
-        r.notes = ds.text("notes");
-        rows.push_back(r);
-    }
-    return rows;
-}
-
 // Writes the document as a PDF (and PNGs in the artefacts folder, to be looked at) and reads
 // its text back, without the direction marks pdftotext puts round right-to-left runs.
 QString printed(const reports::Document& doc, const test::TempDir& dir, const std::string& name) {
@@ -253,7 +234,7 @@ TEST(PrintedVoucherList, PrintsEveryRowAndTheTotal) {
         SCOPED_TRACE(file);
         Shop shop;
         fill(shop, kind, vouchers);
-        const auto rows = gridRows(*shop.dm, kind);
+        const auto rows = accounts::listVouchers(shop.dm->connection(), kind);
         ASSERT_EQ(rows.size(), vouchers.size());
         const QString text =
             printed(accounts::layoutVoucherList(*shop.dm, kind, rows), shop.dir, file);
@@ -276,8 +257,8 @@ TEST(PrintedVoucherList, PrintsEveryRowAndTheTotal) {
 }
 
 // The longest texts the fields hold (a company name of 65 letters, an account name of 55, notes
-// of 100) and the longest amount in words are set smaller until each fits its box whole; a text
-// that fits keeps the size of its box.
+// of 100) and an amount near a billion, in figures and in words, are set smaller until each fits
+// its box whole; a text that fits keeps the size of its box.
 TEST(PrintedVoucher, LongTextsAreSetSmallerToFitTheirBoxes) {
     const QString company =
         QStringLiteral("شركة الزمرقة للتجارة العامة والتوريدات والخدمات والمقاولات العامة")
@@ -295,7 +276,7 @@ TEST(PrintedVoucher, LongTextsAreSetSmallerToFitTheirBoxes) {
             kind == VoucherKind::Receipt ? "receipt-voucher-long" : "payment-voucher-long";
         SCOPED_TRACE(file);
         Shop shop;
-        fill(shop, kind, {{"", "2026-12-31", 5, "موبي كاش", 777777.777, ""}});
+        fill(shop, kind, {{"", "2026-12-31", 5, "موبي كاش", 987654321.987, ""}});
         {
             auto c = shop.db.connect();
             test::exec(*c, "UPDATE infoCompany SET CompanyName = :n",
@@ -326,8 +307,7 @@ TEST(PrintedVoucher, LongTextsAreSetSmallerToFitTheirBoxes) {
                 ++shrunk;
                 EXPECT_LT(t.font.size, 14);
             }
-            // The amount with its thousands keeps its size.
-            if (t.text.contains(QStringLiteral("777,777.777"))) {
+            if (t.text == QStringLiteral("موبي كاش")) {
                 EXPECT_EQ(t.font.size, 14);
             }
         }
