@@ -3,6 +3,7 @@
 #include "accounts/vouchers.h"
 #include "cli.h"
 #include "common/dates.h"
+#include "common/text.h"
 #include "stock/xlsx_export.h"
 
 #ifndef ZUMRAQA_WITHOUT_REPORTS
@@ -108,6 +109,14 @@ Changes changes(Context& ctx) {
     c.amount = ctx.args.option("amount");
     c.date = dateOption(ctx, "date");
     c.notes = ctx.args.option("notes");
+    // What the notes box would not let through; a longer text is cut to the field, as the
+    // box cuts it.
+    if (c.notes) {
+        if (const std::string problem = common::textProblem(*c.notes); !problem.empty()) {
+            ctx.ui->warn("notes: " + problem);
+            throw Refused(problem);
+        }
+    }
     return c;
 }
 

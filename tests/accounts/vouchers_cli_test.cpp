@@ -178,6 +178,8 @@ TEST(VouchersCli, RefusalsChangeNothing) {
          "2026-02-30"},
         {"not an amount", {"receipt", "new", "--account", acc, "--amount", "five"}, 1, ""},
         {"no amount", {"receipt", "new", "--account", acc}, 2, "--amount"},
+        {"a control character in the notes", {"receipt", "new", "--account", acc, "--amount", "5", "--notes", "a\x01b"},
+         1, "notes"},
         {"edit of nothing", {"receipt", "edit", receipt}, 2, ""},
         {"bad amount on edit", {"receipt", "edit", receipt, "--amount", "1e999"}, 1, ""},
         {"no such voucher", {"receipt", "show", "999"}, 1, accounts::kNoVoucher},
