@@ -1,10 +1,11 @@
+#include "../sales/screen_test_support.h"
 #include "accounts/accounts_register.h"
-#include "accounts/voucher_reports.h"
-#include "accounts/vouchers.h"
 #include "accounts/ui/accounts_screens.h"
 #include "accounts/ui/report_runner.h"
 #include "accounts/ui/tf_in_money.h"
 #include "accounts/ui/tf_out_money.h"
+#include "accounts/voucher_reports.h"
+#include "accounts/vouchers.h"
 #include "data/data_module.h"
 #include "shell/auth.h"
 #include "shell/database_setup.h"
@@ -14,8 +15,6 @@
 #include "ui/db_grid.h"
 #include "ui/db_text.h"
 #include "ui/guard.h"
-
-#include "../sales/screen_test_support.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -29,6 +28,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace zumraqa;
 using namespace screen_test;
@@ -64,12 +64,14 @@ protected:
 
     void SetUp() override {
         ui::setErrorHandler([this](QWidget*, const QString& m) { errors.push_back(m); });
-        accounts::ui::setPreviewHandler(
-            [this](QWidget*, const QString& t, reports::ReportData d) { previews.emplace_back(t, std::move(d)); });
+        accounts::ui::setPreviewHandler([this](QWidget*, const QString& t, reports::ReportData d) {
+            previews.emplace_back(t, std::move(d));
+        });
         customer = test::addAccount(dm->connection(), "زبون المقبوضات", 8);
         supplier = test::addAccount(dm->connection(), "مورد المدفوعات", 7);
         login(1);
-        screens = std::make_unique<accounts::ui::AccountsScreens>(*dm, ui, [this] { return session.get(); });
+        screens = std::make_unique<accounts::ui::AccountsScreens>(*dm, ui,
+                                                                  [this] { return session.get(); });
     }
     void TearDown() override {
         screens.reset();
@@ -97,12 +99,18 @@ protected:
             return Answer::Ok;
         });
     }
-    void addVoucher(const char* table, std::int64_t account, double amount, int payType, const char* notes = "") {
+    void addVoucher(const char* table, std::int64_t account, double amount, int payType,
+                    const char* notes = "") {
         test::exec(dm->connection(),
                    std::string("INSERT INTO ") + table +
-                       " (no_st, value1, notes, TranDate, Type_Pay, USer_id) VALUES (:a, :v, :n, '2026-03-01', :p, 1)",
-                   {{":a", Value(account)}, {":v", Value(amount)}, {":n", Value(notes)}, {":p", Value(payType)}});
-        data::Dataset& ds = std::string(table) == "in_money" ? *dm->ABSTable_in_money : *dm->out_money;
+                       " (no_st, value1, notes, TranDate, Type_Pay, USer_id) VALUES (:a, :v, :n, "
+                       "'2026-03-01', :p, 1)",
+                   {{"a", Value(account)},
+                    {"v", Value(amount)},
+                    {"n", Value(notes)},
+                    {"p", Value(payType)}});
+        data::Dataset& ds =
+            std::string(table) == "in_money" ? *dm->ABSTable_in_money : *dm->out_money;
         if (ds.active()) ds.refresh();
     }
     Value stored(const std::string& sql) { return data::queryScalar(dm->connection(), sql); }
@@ -116,10 +124,12 @@ protected:
     }
 };
 
-QString fieldOf(const reports::ReportData& d, const char* dataset, const char* field, qsizetype row = -1) {
+QString fieldOf(const reports::ReportData& d, const char* dataset, const char* field,
+                qsizetype row = -1) {
     const reports::ReportDataset* ds = d.dataset(QString::fromLatin1(dataset));
     if (!ds) return QStringLiteral("(no dataset)");
-    return ds->value(row < 0 ? ds->currentRow() : row, ds->fieldIndex(QString::fromLatin1(field))).toString();
+    return ds->value(row < 0 ? ds->currentRow() : row, ds->fieldIndex(QString::fromLatin1(field)))
+        .toString();
 }
 
 } // namespace
@@ -136,26 +146,38 @@ TEST_F(VoucherScreens, ControlsCarryTheirNamesCaptionsAndColumns) {
         bool gridReadOnly;
     };
     const std::vector<std::pair<const char*, const char*>> shared = {
-        {"B_append", "اضافة New"},      {"B_edit", "تعديل Edit"},   {"B_Save", "حفظ Save"},
-        {"B_cancel", "تراجع Cancel"},   {"B_Delete", "حذف Delete"}, {"B_Print", "طباعة Print"},
-        {"B_Close", "اغلاق Close"},     {"B_Post", "ترحيل Post"},   {"B_Accounts", "الحسابات Accounts "},
+        {"B_append", "اضافة New"},
+        {"B_edit", "تعديل Edit"},
+        {"B_Save", "حفظ Save"},
+        {"B_cancel", "تراجع Cancel"},
+        {"B_Delete", "حذف Delete"},
+        {"B_Print", "طباعة Print"},
+        {"B_Close", "اغلاق Close"},
+        {"B_Post", "ترحيل Post"},
+        {"B_Accounts", "الحسابات Accounts "},
         {"B_Account_Sheet", "كشف الحساب\r\nAccount Sheet"}};
     auto with = [&](std::vector<std::pair<const char*, const char*>> own) {
         own.insert(own.end(), shared.begin(), shared.end());
         return own;
     };
     const Screen all[] = {
-        {VoucherKind::Receipt, &screens->inMoney(), "المقبوضات",
+        {VoucherKind::Receipt,
+         &screens->inMoney(),
+         "المقبوضات",
          with({{"B_in_money_Report", "حركة المقبوضات"},
                {"CheckBox1", "المعاينة بعد تخزين الايصال المالي\r\nPreview After Save "}}),
-         {"رقم اذن الصرف", " Date التاريخ", "Pay Type طريقة الدفع ", "Account الحساب", "رقم الحساب", "Amount المبلغ",
-          "Notesالبيان", "المستخدم", "المجموع", "المجموع النقداً", "مجموع المصارف وطرق الدفع الالكترونية"},
+         {"رقم اذن الصرف", " Date التاريخ", "Pay Type طريقة الدفع ", "Account الحساب", "رقم الحساب",
+          "Amount المبلغ", "Notesالبيان", "المستخدم", "المجموع", "المجموع النقداً",
+          "مجموع المصارف وطرق الدفع الالكترونية"},
          false},
-        {VoucherKind::Payment, &screens->outMoney(), "المدفوعات",
+        {VoucherKind::Payment,
+         &screens->outMoney(),
+         "المدفوعات",
          with({{"Button1", "طباعة حركة المدفوعات"},
                {"Button2", "Excel استخراج"},
                {"CheckBox1", "المعاينة بعد تخزين الايصال المالي"}}),
-         {"رقم اذن الصرف", "التاريخ", "طريقة الدفع", "الحساب", "رقم الحساب", "المبلغ", "البيان", "المستخدم"},
+         {"رقم اذن الصرف", "التاريخ", "طريقة الدفع", "الحساب", "رقم الحساب", "المبلغ", "البيان",
+          "المستخدم"},
          true},
     };
     for (const Screen& s : all) {
@@ -173,9 +195,10 @@ TEST_F(VoucherScreens, ControlsCarryTheirNamesCaptionsAndColumns) {
         for (const char* text : s.labels)
             EXPECT_TRUE(labels.contains(u8(text))) << text;
         const std::pair<const char*, const char*> boxes[] = {
-            {"No_in_moneyEdit", "id"},     {"DateEdit", "TranDate"}, {"PayEdit", "Lookup_Type_Pay"},
-            {"NameEdit", "Lookup_Customer"}, {"AccNoEdit", "no_st"},   {"ValueEdit", "value1"},
-            {"NotesEdit", "notes"},        {"UserNameEdit", "Lookup_User"}};
+            {"No_in_moneyEdit", "id"},      {"DateEdit", "TranDate"},
+            {"PayEdit", "Lookup_Type_Pay"}, {"NameEdit", "Lookup_Customer"},
+            {"AccNoEdit", "no_st"},         {"ValueEdit", "value1"},
+            {"NotesEdit", "notes"},         {"UserNameEdit", "Lookup_User"}};
         for (const auto& [name, field] : boxes)
             EXPECT_EQ(child<ui::DBEdit>(w, name)->dataField(), QString::fromLatin1(field)) << name;
         auto* user = child<ui::DBEdit>(w, "UserNameEdit");
@@ -189,8 +212,8 @@ TEST_F(VoucherScreens, ControlsCarryTheirNamesCaptionsAndColumns) {
         EXPECT_FALSE(words->text().isEmpty()) << "the last voucher's amount in words";
 
         auto* grid = child<ui::DBGrid>(w, "RzDBGrid1");
-        EXPECT_EQ(titles(grid), list({"رقم الايصال", "التاريخ", "طريقة الدفع", "رقم الحساب", "الحساب", "المبلغ",
-                                      "البيان", "المستخدم"}));
+        EXPECT_EQ(titles(grid), list({"رقم الايصال", "التاريخ", "طريقة الدفع", "رقم الحساب",
+                                      "الحساب", "المبلغ", "البيان", "المستخدم"}));
         EXPECT_EQ(grid->isReadOnly(), s.gridReadOnly);
         EXPECT_TRUE(grid->datasetModel()->columns()[3].ellipsis);
 
@@ -204,14 +227,42 @@ TEST_F(VoucherScreens, ControlsCarryTheirNamesCaptionsAndColumns) {
         EXPECT_TRUE(ui.saw("F_TranDayIn_Money"));
 
         for (auto* b : w.findChildren<QAbstractButton*>())
-            EXPECT_NE(b->text(), b->objectName()) << "no internal name shown";
+            if (!b->objectName().isEmpty()) {
+                EXPECT_NE(b->text(), b->objectName()) << "no internal name shown";
+            }
+
+        // The keyboard alone reaches every button.
+        std::set<QString> reached;
+        for (int n = 0; n < 80; ++n) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w,
+                            Qt::Key_Tab);
+            if (QApplication::focusWidget())
+                reached.insert(QApplication::focusWidget()->objectName());
+        }
+        for (auto* b : w.findChildren<QAbstractButton*>())
+            if (b->isVisible() && b->isEnabled() && !b->objectName().isEmpty()) {
+                EXPECT_TRUE(reached.count(b->objectName())) << b->objectName().toStdString();
+            }
 
         // At the size of a small laptop's screen, to look at.
         w.setWindowState(Qt::WindowNoState);
         w.resize(1366, 768);
         QApplication::processEvents();
         EXPECT_LE(w.width(), 1366);
-        grab(w, s.kind == VoucherKind::Receipt ? "F_in_money_1366x768" : "F_Out_Money_1366x768");
+        const std::string name = s.kind == VoucherKind::Receipt ? "F_in_money" : "F_Out_Money";
+        grab(w, (name + "_1366x768").c_str());
+        // The captions twice as large, to read them letter by letter.
+        const int barTop = child<QWidget>(w, "P_Bottom")->y();
+        for (const auto& [part, rect] :
+             {std::pair{"_top", QRect(w.width() / 2, 0, w.width() / 2, 260)},
+              std::pair{"_topleft", QRect(0, 0, w.width() / 2, 260)},
+              std::pair{"_bottom", QRect(0, barTop, w.width(), w.height() - barTop)}}) {
+            const QPixmap zoom = w.grab(rect);
+            ASSERT_TRUE(
+                zoom.scaled(zoom.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                    .save(QStringLiteral(ZUMRAQA_GRAB_DIR "/%1%2.png")
+                              .arg(QString::fromStdString(name), QString::fromLatin1(part))));
+        }
         w.close();
     }
 
@@ -221,6 +272,19 @@ TEST_F(VoucherScreens, ControlsCarryTheirNamesCaptionsAndColumns) {
         popup << a->text() + u' ' + a->shortcut().toString();
     EXPECT_EQ(popup, list({"&اضافة  F1", "&تعديل F2", "ح&فظ F5", "اغلا&ق Ctrl+F4"}));
     EXPECT_TRUE(child<QMenu>(screens->outMoney(), "PopupMenu1")->actions().isEmpty());
+    auto& in = screens->inMoney();
+    ASSERT_TRUE(showActive(&in));
+    for (const auto& [menu, name] :
+         {std::pair{child<QMenu>(in, "PopupMenu1"), "F_in_money_popup"},
+          std::pair{child<QMenu>(in, "N_File"), "F_in_money_file_menu"}}) {
+        menu->popup(in.mapToGlobal(QPoint(200, 200)));
+        QApplication::processEvents();
+        const QPixmap shot = menu->grab();
+        shot.scaled(shot.size() * 3)
+            .save(QStringLiteral(ZUMRAQA_GRAB_DIR "/%1.png").arg(QString::fromLatin1(name)));
+        menu->hide();
+    }
+    in.close();
     EXPECT_NE(child<QLabel>(screens->outMoney(), "Clock1")->text().size(), 0);
 }
 
@@ -261,10 +325,12 @@ TEST_F(VoucherScreens, ReceiptTypedFromTheKeyboardIsStoredAndTheTotalsFollow) {
     EXPECT_EQ(QApplication::focusWidget(), child<QWidget>(w, "B_append"));
     EXPECT_EQ(stored("SELECT count(*) FROM in_money").toInt(), 4);
     EXPECT_EQ(stored("SELECT no_st FROM in_money ORDER BY id DESC LIMIT 1").toInt(), customer);
-    EXPECT_NEAR(stored("SELECT value1 FROM in_money ORDER BY id DESC LIMIT 1").toDouble(), 1234.5, 1e-3);
+    EXPECT_NEAR(stored("SELECT value1 FROM in_money ORDER BY id DESC LIMIT 1").toDouble(), 1234.5,
+                1e-3);
     EXPECT_EQ(stored("SELECT Type_Pay FROM in_money ORDER BY id DESC LIMIT 1").toInt(), 1);
     EXPECT_EQ(stored("SELECT USer_id FROM in_money ORDER BY id DESC LIMIT 1").toInt(), 1);
-    EXPECT_EQ(stored("SELECT notes FROM in_money ORDER BY id DESC LIMIT 1").toString(), "دفعة نقدية");
+    EXPECT_EQ(stored("SELECT notes FROM in_money ORDER BY id DESC LIMIT 1").toString(),
+              "دفعة نقدية");
     EXPECT_EQ(child<QLineEdit>(w, "NameEdit")->text(), u8("زبون المقبوضات"));
     expectTotals({"1,381.500", "1,334.500", "40.000"});
 
@@ -301,11 +367,23 @@ TEST_F(VoucherScreens, ReceiptShortcutsWorkFromAnyControl) {
     QTest::keyClick(grid, Qt::Key_F1);
     EXPECT_EQ(dm->ABSTable_in_money->state(), data::DatasetState::Insert);
     EXPECT_EQ(dm->ABSTable_in_money->integer("Type_Pay"), 1);
-    EXPECT_EQ(dm->ABSTable_in_money->text("TranDate"), QDate::currentDate().toString(Qt::ISODate).toStdString());
+    EXPECT_EQ(dm->ABSTable_in_money->text("TranDate"),
+              QDate::currentDate().toString(Qt::ISODate).toStdString());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
     EXPECT_TRUE(ui.saw(accounts::kEditDuringInsert));
     press(w, "B_cancel");
     EXPECT_EQ(dm->ABSTable_in_money->state(), data::DatasetState::Browse);
+
+    // An account number typed into its box is taken only when the account exists.
+    press(w, "B_edit");
+    typeInto(w, "AccNoEdit", QStringLiteral("999"));
+    QTest::keyClick(child<QWidget>(w, "AccNoEdit"), Qt::Key_Return);
+    EXPECT_TRUE(ui.saw(accounts::kNoSuchAccount));
+    EXPECT_EQ(dm->ABSTable_in_money->integer("no_st"), customer);
+    typeInto(w, "AccNoEdit", QString::number(supplier));
+    QTest::keyClick(child<QWidget>(w, "AccNoEdit"), Qt::Key_Return);
+    EXPECT_EQ(child<QLineEdit>(w, "NameEdit")->text(), u8("مورد المدفوعات"));
+    press(w, "B_cancel");
 
     // Ctrl+F4 from the amount box closes the screen.
     auto* amount = child<QLineEdit>(w, "ValueEdit");
@@ -330,6 +408,15 @@ TEST_F(VoucherScreens, LeavingTheAmountEmptyIsRefusedButCancelStillCancels) {
     QTest::keyClick(amount, Qt::Key_F5);
     EXPECT_TRUE(ui.saw(accounts::kAmountRequired));
     EXPECT_EQ(stored("SELECT count(*) FROM in_money").toInt(), 0);
+    // F5 with the amount typed and the focus still in the box stores what was typed.
+    typeText(amount, QStringLiteral("12"));
+    ui.answer(Answer::Yes);
+    QTest::keyClick(amount, Qt::Key_F5);
+    EXPECT_NEAR(stored("SELECT value1 FROM in_money").toDouble(), 12, 1e-3);
+
+    searchChooses(customer);
+    press(w, "B_append");
+    ASSERT_EQ(QApplication::focusWidget(), amount);
 
     ui.clear();
     auto* cancel = child<QPushButton>(w, "B_cancel");
@@ -343,6 +430,9 @@ TEST_F(VoucherScreens, PaymentEditIsForAdministratorsWhileThePickersEditForAnyon
     addVoucher("out_money", supplier, 50, 1);
     const auto clerk = shell::addUser(dm->connection(), "clerk", "clerk-pw", {"B_out_money"});
     login(clerk);
+    ui.clear();
+    EXPECT_EQ(screens->show("F_in_money"), Answer::Cancel) << "the receipts need their own right";
+    EXPECT_EQ(ui.texts("warn"), std::vector<std::string>{shell::noRightMessage("B_in_money")});
     auto& w = screens->outMoney();
     ASSERT_TRUE(showActive(&w));
     press(w, "B_edit");
@@ -448,7 +538,8 @@ TEST_F(VoucherScreens, PreviewsGetTheVoucherJustSavedAndTheLists) {
     EXPECT_EQ(previews[0].first, accounts::kReceiptVoucherTemplate);
     const auto id = stored("SELECT max(id) FROM in_money").toInt();
     EXPECT_EQ(fieldOf(previews[0].second, "frxDBDataset_in_money", "id"), QString::number(id));
-    EXPECT_EQ(fieldOf(previews[0].second, "frxDBDataset_in_money", "no_st"), QString::number(customer));
+    EXPECT_EQ(fieldOf(previews[0].second, "frxDBDataset_in_money", "no_st"),
+              QString::number(customer));
     EXPECT_FALSE(fieldOf(previews[0].second, "frxDBDataset_in_money", "AmountText").isEmpty());
 
     press(in, "B_in_money_Report");
@@ -466,7 +557,8 @@ TEST_F(VoucherScreens, PreviewsGetTheVoucherJustSavedAndTheLists) {
     press(out, "B_Print");
     ASSERT_EQ(previews.size(), 4u);
     EXPECT_EQ(previews[3].first, accounts::kPaymentVoucherTemplate);
-    EXPECT_EQ(fieldOf(previews[3].second, "frxdboutMoney", "id"), QString::number(dm->out_money->integer("id")))
+    EXPECT_EQ(fieldOf(previews[3].second, "frxdboutMoney", "id"),
+              QString::number(dm->out_money->integer("id")))
         << "the payment under the cursor";
 
     // The twins of the receipt screen's buttons.

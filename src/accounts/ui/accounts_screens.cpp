@@ -18,29 +18,50 @@ AccountsScreens::AccountsScreens(data::DataModule& dm, shell::Interaction& ui, Q
 
 AccountsScreens::AccountsScreens(data::DataModule& dm, shell::Interaction& ui,
                                  std::function<const shell::Session*()> session, QWidget* parent)
-    : m_dm(dm), m_ui(ui), m_parent(parent), m_session(std::move(session)), m_screens(ui, m_session) {
+    : m_dm(dm), m_ui(ui), m_parent(parent), m_session(std::move(session)),
+      m_screens(ui, m_session) {
     installAccountRules(dm);
     installAccountTextRule(dm, ui);
     m_screens.add("F_Accounts", [&dm, &ui, parent] { return new TF_Accounts(dm, ui, parent); });
-    m_screens.add("F_Accounts_Sheets", [&dm, &ui, parent] { return new TF_Accounts_Sheets(dm, ui, parent); });
-    m_screens.add("F_SearchByNameAcc", [&dm, &ui, parent] { return new TF_SearchByNameAcc(dm, ui, parent); });
+    m_screens.add("F_Accounts_Sheets",
+                  [&dm, &ui, parent] { return new TF_Accounts_Sheets(dm, ui, parent); });
+    m_screens.add("F_SearchByNameAcc",
+                  [&dm, &ui, parent] { return new TF_SearchByNameAcc(dm, ui, parent); });
     m_screens.add("F_ListCustomer", [&dm, parent] { return new TF_ListCustomer(dm, parent); });
     // The vouchers' screens bring their core (the rules of the receipts' and payments' datasets).
-    m_screens.add("F_in_money", [this] { return new TF_in_money(m_dm, m_ui, m_session, m_parent); });
-    m_screens.add("F_Out_Money", [this] { return new TF_Out_Money(m_dm, m_ui, m_session, m_parent); });
+    m_screens.add("F_in_money",
+                  [this] { return new TF_in_money(m_dm, m_ui, m_session, m_parent); });
+    m_screens.add("F_Out_Money",
+                  [this] { return new TF_Out_Money(m_dm, m_ui, m_session, m_parent); });
 }
 
 AccountsScreens::~AccountsScreens() = default;
 
-TF_Accounts& AccountsScreens::accounts() { return m_screens.get<TF_Accounts>("F_Accounts"); }
-TF_Accounts_Sheets& AccountsScreens::accountsSheets() { return m_screens.get<TF_Accounts_Sheets>("F_Accounts_Sheets"); }
-TF_SearchByNameAcc& AccountsScreens::searchByNameAcc() { return m_screens.get<TF_SearchByNameAcc>("F_SearchByNameAcc"); }
-TF_ListCustomer& AccountsScreens::listCustomer() { return m_screens.get<TF_ListCustomer>("F_ListCustomer"); }
-TF_in_money& AccountsScreens::inMoney() { return m_screens.get<TF_in_money>("F_in_money"); }
-TF_Out_Money& AccountsScreens::outMoney() { return m_screens.get<TF_Out_Money>("F_Out_Money"); }
+TF_Accounts& AccountsScreens::accounts() {
+    return m_screens.get<TF_Accounts>("F_Accounts");
+}
+TF_Accounts_Sheets& AccountsScreens::accountsSheets() {
+    return m_screens.get<TF_Accounts_Sheets>("F_Accounts_Sheets");
+}
+TF_SearchByNameAcc& AccountsScreens::searchByNameAcc() {
+    return m_screens.get<TF_SearchByNameAcc>("F_SearchByNameAcc");
+}
+TF_ListCustomer& AccountsScreens::listCustomer() {
+    return m_screens.get<TF_ListCustomer>("F_ListCustomer");
+}
+TF_in_money& AccountsScreens::inMoney() {
+    return m_screens.get<TF_in_money>("F_in_money");
+}
+TF_Out_Money& AccountsScreens::outMoney() {
+    return m_screens.get<TF_Out_Money>("F_Out_Money");
+}
 
-std::optional<shell::Answer> AccountsScreens::show(const std::string& name) { return m_screens.show(name); }
+std::optional<shell::Answer> AccountsScreens::show(const std::string& name) {
+    return m_screens.show(name);
+}
 
-void AccountsScreens::registerWith(shell::ui::QtInteraction& qt) { m_screens.registerWith(qt); }
+void AccountsScreens::registerWith(shell::ui::QtInteraction& qt) {
+    m_screens.registerWith(qt);
+}
 
 } // namespace zumraqa::accounts::ui

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QPointer>
+#include "shell/interaction.h"
+#include "shell/ui/screen_registry.h"
 
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
-
-#include "shell/interaction.h"
-#include "shell/ui/screen_registry.h"
 
 class QWidget;
 
@@ -38,8 +37,8 @@ class TF_Out_Money;
 class AccountsScreens {
 public:
     AccountsScreens(data::DataModule& dm, shell::Interaction& ui, QWidget* parent = nullptr);
-    AccountsScreens(data::DataModule& dm, shell::Interaction& ui, std::function<const shell::Session*()> session,
-                    QWidget* parent = nullptr);
+    AccountsScreens(data::DataModule& dm, shell::Interaction& ui,
+                    std::function<const shell::Session*()> session, QWidget* parent = nullptr);
     ~AccountsScreens();
     AccountsScreens(const AccountsScreens&) = delete;
     AccountsScreens& operator=(const AccountsScreens&) = delete;

@@ -17,7 +17,9 @@ namespace zumraqa::accounts::ui {
 
 namespace {
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 // A total as the shop reads money: thousands grouped, three decimals; empty when no receipt counts.
 QString money(const std::optional<double>& v) {
@@ -27,11 +29,12 @@ QString money(const std::optional<double>& v) {
 
 } // namespace
 
-TF_in_money::TF_in_money(data::DataModule& dm, shell::Interaction& ui, std::function<const shell::Session*()> session,
-                         QWidget* parent)
-    : VoucherScreen(dm, ui, VoucherKind::Receipt, std::move(session), QStringLiteral("F_in_money"), q("المقبوضات"),
-                    Captions{q(" Date التاريخ"), q("Pay Type طريقة الدفع "), q("Account الحساب"), q("رقم الحساب"),
-                             q("Amount المبلغ"), q("Notesالبيان"),
+TF_in_money::TF_in_money(data::DataModule& dm, shell::Interaction& ui,
+                         std::function<const shell::Session*()> session, QWidget* parent)
+    : VoucherScreen(dm, ui, VoucherKind::Receipt, std::move(session), QStringLiteral("F_in_money"),
+                    q("المقبوضات"),
+                    Captions{q(" Date التاريخ"), q("Pay Type طريقة الدفع "), q("Account الحساب"),
+                             q("رقم الحساب"), q("Amount المبلغ"), q("Notesالبيان"),
                              q("المعاينة بعد تخزين الايصال المالي\r\nPreview After Save ")},
                     parent) {
     build(
@@ -64,7 +67,8 @@ TF_in_money::TF_in_money(data::DataModule& dm, shell::Interaction& ui, std::func
         });
 
     // The totals follow their queries, whenever the core reads them again.
-    for (data::QueryDataset* qd : {vouchers().totalAll(), vouchers().totalCash(), vouchers().totalBanks()}) {
+    for (data::QueryDataset* qd :
+         {vouchers().totalAll(), vouchers().totalCash(), vouchers().totalBanks()}) {
         if (!qd) continue;
         auto w = std::make_unique<zumraqa::ui::DatasetWatch>([this](data::DatasetEvent ev) {
             if (ev == data::DatasetEvent::Opened || ev == data::DatasetEvent::Closed ||
@@ -76,7 +80,8 @@ TF_in_money::TF_in_money(data::DataModule& dm, shell::Interaction& ui, std::func
     }
 
     // The popup menu: its short-cuts work from any control of the window.
-    auto item = [this](const char* name, const char* caption, const QKeySequence& keys, void (VoucherScreen::*op)()) {
+    auto item = [this](const char* name, const char* caption, const QKeySequence& keys,
+                       void (VoucherScreen::*op)()) {
         auto* a = new QAction(q(caption), this);
         a->setObjectName(QString::fromLatin1(name));
         a->setShortcut(keys);
@@ -98,7 +103,9 @@ TF_in_money::TF_in_money(data::DataModule& dm, shell::Interaction& ui, std::func
     showTotals();
 }
 
-TF_in_money::~TF_in_money() { m_totalWatches.clear(); }
+TF_in_money::~TF_in_money() {
+    m_totalWatches.clear();
+}
 
 void TF_in_money::showTotals() {
     if (!m_sumAll) return;
@@ -111,11 +118,16 @@ void TF_in_money::showTotals() {
 
 void TF_in_money::printList() {
     reports::ReportData data;
-    if (run([&] { data = voucherListData(m_dm, VoucherKind::Receipt, listVouchers(m_dm.connection(), VoucherKind::Receipt)); }))
+    if (run([&] {
+            data = voucherListData(m_dm, VoucherKind::Receipt,
+                                   listVouchers(m_dm.connection(), VoucherKind::Receipt));
+        }))
         previewReport(this, kReceiptListTemplate, std::move(data));
 }
 
-void TF_in_money::saved() { m_append->setFocus(); }
+void TF_in_money::saved() {
+    m_append->setFocus();
+}
 
 void TF_in_money::amountLeft(QWidget* now) {
     if (!vouchers().pending()) return;

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "voucher_screen.h"
-
 #include "ui/dataset_watch.h"
+#include "voucher_screen.h"
 
 #include <memory>
 #include <vector>
@@ -17,8 +16,8 @@ class TF_in_money : public VoucherScreen {
     Q_OBJECT
 
 public:
-    TF_in_money(data::DataModule& dm, shell::Interaction& ui, std::function<const shell::Session*()> session,
-                QWidget* parent = nullptr);
+    TF_in_money(data::DataModule& dm, shell::Interaction& ui,
+                std::function<const shell::Session*()> session, QWidget* parent = nullptr);
     ~TF_in_money() override;
 
     // Previews the receipts the grid shows, with their total.

@@ -21,15 +21,19 @@ namespace zumraqa::accounts::ui {
 
 namespace {
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 QString askSpreadsheetPath(QWidget* parent) {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString name = QStringLiteral("payments-%1.xlsx")
-                             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    QString path = QFileDialog::getSaveFileName(parent, q("Excel استخراج"), QDir(folder).filePath(name),
-                                                QStringLiteral("Excel (*.xlsx)"));
-    if (!path.isEmpty() && !path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) path += QStringLiteral(".xlsx");
+    const QString name =
+        QStringLiteral("payments-%1.xlsx")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    QString path = QFileDialog::getSaveFileName(
+        parent, q("Excel استخراج"), QDir(folder).filePath(name), QStringLiteral("Excel (*.xlsx)"));
+    if (!path.isEmpty() && !path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        path += QStringLiteral(".xlsx");
     return path;
 }
 
@@ -37,16 +41,20 @@ QString askSpreadsheetPath(QWidget* parent) {
 
 TF_Out_Money::TF_Out_Money(data::DataModule& dm, shell::Interaction& ui,
                            std::function<const shell::Session*()> session, QWidget* parent)
-    : VoucherScreen(dm, ui, VoucherKind::Payment, std::move(session), QStringLiteral("F_Out_Money"), q("المدفوعات"),
-                    Captions{q("التاريخ"), q("طريقة الدفع"), q("الحساب"), q("رقم الحساب"), q("المبلغ"), q("البيان"),
-                             q("المعاينة بعد تخزين الايصال المالي")},
+    : VoucherScreen(dm, ui, VoucherKind::Payment, std::move(session), QStringLiteral("F_Out_Money"),
+                    q("المدفوعات"),
+                    Captions{q("التاريخ"), q("طريقة الدفع"), q("الحساب"), q("رقم الحساب"),
+                             q("المبلغ"), q("البيان"), q("المعاينة بعد تخزين الايصال المالي")},
                     parent),
-      m_choosePath(askSpreadsheetPath),
-      m_open([](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }) {
+      m_choosePath(askSpreadsheetPath), m_open([](const QString& path) {
+          return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+      }) {
     build(
         [this](QHBoxLayout* toolbar) {
-            toolbar->addWidget(toolButton(QStringLiteral("Button1"), q("طباعة حركة المدفوعات"), [this] { printList(); }));
-            toolbar->addWidget(toolButton(QStringLiteral("Button2"), q("Excel استخراج"), [this] { exportToSpreadsheet(); }));
+            toolbar->addWidget(toolButton(QStringLiteral("Button1"), q("طباعة حركة المدفوعات"),
+                                          [this] { printList(); }));
+            toolbar->addWidget(toolButton(QStringLiteral("Button2"), q("Excel استخراج"),
+                                          [this] { exportToSpreadsheet(); }));
         },
         [this](QWidget* bar, QHBoxLayout* l) {
             l->addStretch();
@@ -58,7 +66,9 @@ TF_Out_Money::TF_Out_Money(data::DataModule& dm, shell::Interaction& ui,
             QFont f = clock->font();
             f.setBold(true);
             clock->setFont(f);
-            auto tick = [clock] { clock->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))); };
+            auto tick = [clock] {
+                clock->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+            };
             tick();
             auto* timer = new QTimer(clock);
             connect(timer, &QTimer::timeout, clock, tick);
@@ -72,7 +82,10 @@ TF_Out_Money::TF_Out_Money(data::DataModule& dm, shell::Interaction& ui,
 
 void TF_Out_Money::printList() {
     reports::ReportData data;
-    if (run([&] { data = voucherListData(m_dm, VoucherKind::Payment, listVouchers(m_dm.connection(), VoucherKind::Payment)); }))
+    if (run([&] {
+            data = voucherListData(m_dm, VoucherKind::Payment,
+                                   listVouchers(m_dm.connection(), VoucherKind::Payment));
+        }))
         previewReport(this, kPaymentListTemplate, std::move(data));
 }
 
@@ -80,19 +93,22 @@ QString TF_Out_Money::exportToSpreadsheet() {
     const QString path = m_choosePath ? m_choosePath(this) : QString();
     if (path.isEmpty()) return {};
     const bool written = run([&] {
-        const std::vector<VoucherRow> payments = listVouchers(m_dm.connection(), VoucherKind::Payment);
+        const std::vector<VoucherRow> payments =
+            listVouchers(m_dm.connection(), VoucherKind::Payment);
         const long long total = static_cast<long long>(payments.size());
         std::vector<std::vector<data::Value>> rows;
         rows.reserve(payments.size());
         // Reading counts for the first half of the progress, writing for the second.
         for (const VoucherRow& r : payments) {
             rows.push_back(voucherCells(r));
-            if (rows.size() % 500 == 0) m_ui.progress(kProgress, static_cast<long long>(rows.size()), total * 2);
+            if (rows.size() % 500 == 0)
+                m_ui.progress(kProgress, static_cast<long long>(rows.size()), total * 2);
         }
         m_ui.progress(kProgress, total, total * 2 + 1);
-        stock::writeXlsx(path.toStdString(), voucherColumnTitles(), rows, [&](long long done, long long all) {
-            m_ui.progress(kProgress, all + done, all * 2 + 1);
-        });
+        stock::writeXlsx(path.toStdString(), voucherColumnTitles(), rows,
+                         [&](long long done, long long all) {
+                             m_ui.progress(kProgress, all + done, all * 2 + 1);
+                         });
         m_ui.progress(kProgress, 0, 0);
     });
     if (!written) {

@@ -3,7 +3,6 @@
 #include "voucher_screen.h"
 
 #include <QString>
-
 #include <functional>
 
 namespace zumraqa::accounts::ui {
@@ -15,8 +14,8 @@ class TF_Out_Money : public VoucherScreen {
     Q_OBJECT
 
 public:
-    TF_Out_Money(data::DataModule& dm, shell::Interaction& ui, std::function<const shell::Session*()> session,
-                 QWidget* parent = nullptr);
+    TF_Out_Money(data::DataModule& dm, shell::Interaction& ui,
+                 std::function<const shell::Session*()> session, QWidget* parent = nullptr);
 
     // Previews the list of every payment with their total.
     void printList();
@@ -26,7 +25,9 @@ public:
 
     // Where the spreadsheet goes (a save dialog unless replaced; empty: not exported) and how
     // it is opened (the desktop's program unless replaced).
-    void setExportPathChooser(std::function<QString(QWidget* parent)> choose) { m_choosePath = std::move(choose); }
+    void setExportPathChooser(std::function<QString(QWidget* parent)> choose) {
+        m_choosePath = std::move(choose);
+    }
     void setFileOpener(std::function<bool(const QString& path)> open) { m_open = std::move(open); }
 
     static constexpr const char* kProgress = "Exporting to MS Excel...";

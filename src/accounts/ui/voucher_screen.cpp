@@ -36,7 +36,9 @@ using zumraqa::ui::DBText;
 
 namespace {
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 // Draws menu captions whole: an underlined accelerator letter inside an Arabic word would
 // break the word's joined letters apart. The accelerators still work.
@@ -128,9 +130,10 @@ QIcon voucherIcon(const QString& which) {
 VoucherScreen::VoucherScreen(data::DataModule& dm, shell::Interaction& ui, VoucherKind kind,
                              std::function<const shell::Session*()> session, const QString& name,
                              const QString& caption, const Captions& captions, QWidget* parent)
-    : ScreenDialog(name, caption, parent), m_dm(dm), m_ui(ui), m_kind(kind), m_session(std::move(session)),
-      m_captions(captions), m_watch([this](DatasetEvent ev) {
-          if (ev != DatasetEvent::FieldChanged && ev != DatasetEvent::UpdateRecord) showVoucherState();
+    : ScreenDialog(name, caption, parent), m_dm(dm), m_ui(ui), m_kind(kind),
+      m_session(std::move(session)), m_captions(captions), m_watch([this](DatasetEvent ev) {
+          if (ev != DatasetEvent::FieldChanged && ev != DatasetEvent::UpdateRecord)
+              showVoucherState();
       }) {
     setLayoutDirection(Qt::RightToLeft);
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
@@ -162,9 +165,12 @@ bool VoucherScreen::isAdmin() const {
     return s && s->isAdmin();
 }
 
-bool VoucherScreen::run(const std::function<void()>& op) { return zumraqa::ui::guarded(this, op); }
+bool VoucherScreen::run(const std::function<void()>& op) {
+    return zumraqa::ui::guarded(this, op);
+}
 
-QPushButton* VoucherScreen::toolButton(const QString& name, const QString& caption, std::function<void()> op) {
+QPushButton* VoucherScreen::toolButton(const QString& name, const QString& caption,
+                                       std::function<void()> op) {
     QPushButton* b = addButton(name, caption);
     b->setMinimumHeight(34);
     connect(b, &QPushButton::clicked, this, std::move(op));
@@ -183,25 +189,31 @@ void VoucherScreen::build(const std::function<void(QHBoxLayout*)>& ownButtons,
     toolbar->addWidget(m_append);
     toolbar->addWidget(toolButton(QStringLiteral("B_edit"), q("تعديل Edit"), [this] { edit(); }));
     toolbar->addWidget(toolButton(QStringLiteral("B_Save"), q("حفظ Save"), [this] { save(); }));
-    toolbar->addWidget(toolButton(QStringLiteral("B_cancel"), q("تراجع Cancel"), [this] { cancel(); }));
-    toolbar->addWidget(toolButton(QStringLiteral("B_Delete"), q("حذف Delete"), [this] { remove(); }));
+    toolbar->addWidget(
+        toolButton(QStringLiteral("B_cancel"), q("تراجع Cancel"), [this] { cancel(); }));
+    toolbar->addWidget(
+        toolButton(QStringLiteral("B_Delete"), q("حذف Delete"), [this] { remove(); }));
     m_post = toolButton(QStringLiteral("B_Post"), q("ترحيل Post"), [this] { post(); });
     m_post->setIcon(voucherIcon(QStringLiteral("open")));
     m_post->setToolTip(q("ترحيل الايصال المالي: بعد الترحيل لا يعدل ولا يحذف"));
     toolbar->addWidget(m_post);
-    toolbar->addWidget(toolButton(QStringLiteral("B_Print"), q("طباعة Print"), [this] { print(); }));
+    toolbar->addWidget(
+        toolButton(QStringLiteral("B_Print"), q("طباعة Print"), [this] { print(); }));
     ownButtons(toolbar);
     toolbar->addWidget(toolButton(QStringLiteral("B_Accounts"), q("الحسابات Accounts "),
                                   [this] { run([this] { m_ui.showModal("F_Accounts"); }); }));
-    toolbar->addWidget(toolButton(QStringLiteral("B_Account_Sheet"), q("كشف الحساب\r\nAccount Sheet"),
-                                  [this] { run([this] { m_ui.showModal("F_Accounts_Sheets"); }); }));
+    toolbar->addWidget(
+        toolButton(QStringLiteral("B_Account_Sheet"), q("كشف الحساب\r\nAccount Sheet"),
+                   [this] { run([this] { m_ui.showModal("F_Accounts_Sheets"); }); }));
     toolbar->addStretch();
-    toolbar->addWidget(toolButton(QStringLiteral("B_Close"), q("اغلاق Close"), [this] { close(); }));
+    toolbar->addWidget(
+        toolButton(QStringLiteral("B_Close"), q("اغلاق Close"), [this] { close(); }));
     outer->addLayout(toolbar);
 
     outer->addWidget(buildBoxes());
 
-    m_grid = new DBGrid(m_kind == VoucherKind::Receipt ? m_dm.DS_ABSTable_in_money : m_dm.Ds_out_money, this);
+    m_grid = new DBGrid(
+        m_kind == VoucherKind::Receipt ? m_dm.DS_ABSTable_in_money : m_dm.Ds_out_money, this);
     m_grid->setObjectName(QStringLiteral("RzDBGrid1"));
     {
         std::vector<zumraqa::ui::DatasetModel::Column> cols = {
@@ -245,11 +257,12 @@ void VoucherScreen::build(const std::function<void(QHBoxLayout*)>& ownButtons,
     m_watch.watch(&m_vouchers->table());
     m_amount->installEventFilter(this);
     m_notes->installEventFilter(this);
-    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        // Leaving the amount box for another control of this screen; a dialog or another
-        // window taking the focus is not leaving it.
-        if (old == m_amount && now && now != m_amount && isAncestorOf(now)) amountLeft(now);
-    });
+    m_focusWatch =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            // Leaving the amount box for another control of this screen; a dialog or another
+            // window taking the focus is not leaving it.
+            if (old == m_amount && now && now != m_amount && isAncestorOf(now)) amountLeft(now);
+        });
     run([this] { m_vouchers->created(); });
     m_built = true;
 }
@@ -265,11 +278,13 @@ void VoucherScreen::buildMenuBar() {
     file->setStyle(whole);
     QAction* period = file->addAction(q("حر&كة المقبوضات خلال فترة معينة "));
     period->setObjectName(QStringLiteral("N_TranDayIn_Money"));
-    connect(period, &QAction::triggered, this, [this] { run([this] { m_ui.showModal("F_TranDayIn_Money"); }); });
+    connect(period, &QAction::triggered, this,
+            [this] { run([this] { m_ui.showModal("F_TranDayIn_Money"); }); });
 }
 
 QWidget* VoucherScreen::buildBoxes() {
-    data::DataSource* src = m_kind == VoucherKind::Receipt ? m_dm.DS_ABSTable_in_money : m_dm.Ds_out_money;
+    data::DataSource* src =
+        m_kind == VoucherKind::Receipt ? m_dm.DS_ABSTable_in_money : m_dm.Ds_out_money;
     auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("P_Voucher"));
     auto* grid = new QGridLayout(area);
@@ -285,7 +300,8 @@ QWidget* VoucherScreen::buildBoxes() {
         l->setBuddy(buddy);
         return l;
     };
-    auto iconButton = [&](const char* name, const char* icon, const char* hint, std::function<void()> op) {
+    auto iconButton = [&](const char* name, const char* icon, const char* hint,
+                          std::function<void()> op) {
         auto* b = new QPushButton(area);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
@@ -312,16 +328,18 @@ QWidget* VoucherScreen::buildBoxes() {
 
     m_date = box("TranDate", "DateEdit");
     grid->addWidget(caption(m_captions.date, m_date), 0, 2);
-    grid->addLayout(withButton(m_date, iconButton("B_date", "date", "التاريخ Date ",
-                                                  [this] { run([this] { m_vouchers->chooseDate(); }); })),
-                    0, 3);
+    grid->addLayout(
+        withButton(m_date, iconButton("B_date", "date", "التاريخ Date ",
+                                      [this] { run([this] { m_vouchers->chooseDate(); }); })),
+        0, 3);
 
     m_payType = box("Lookup_Type_Pay", "PayEdit");
     m_payType->setReadOnly(true);
     grid->addWidget(caption(m_captions.payType, m_payType), 1, 0);
-    grid->addLayout(withButton(m_payType, iconButton("B_Pay", "pay", "طريقة الدفع",
-                                                     [this] { run([this] { m_vouchers->choosePayType(); }); })),
-                    1, 1);
+    grid->addLayout(
+        withButton(m_payType, iconButton("B_Pay", "pay", "طريقة الدفع",
+                                         [this] { run([this] { m_vouchers->choosePayType(); }); })),
+        1, 1);
 
     m_user = box("Lookup_User", "UserNameEdit");
     m_user->setReadOnly(true);
@@ -355,9 +373,11 @@ QWidget* VoucherScreen::buildBoxes() {
     m_accountName = box("Lookup_Customer", "NameEdit");
     m_accountName->setReadOnly(true);
     grid->addWidget(caption(m_captions.account, m_accountName), 2, 2);
-    grid->addLayout(withButton(m_accountName, iconButton("B_Acc", "account", "الحساب",
-                                                         [this] { run([this] { m_vouchers->chooseAccount(); }); })),
-                    2, 3);
+    grid->addLayout(
+        withButton(m_accountName,
+                   iconButton("B_Acc", "account", "الحساب",
+                              [this] { run([this] { m_vouchers->chooseAccount(); }); })),
+        2, 3);
 
     m_amount = box("value1", "ValueEdit");
     grid->addWidget(caption(m_captions.amount, m_amount), 3, 0);
@@ -395,10 +415,16 @@ void VoucherScreen::append() {
     }
 }
 
-void VoucherScreen::edit() { run([this] { m_vouchers->edit(); }); }
+void VoucherScreen::edit() {
+    run([this] { m_vouchers->edit(); });
+}
 
 void VoucherScreen::save() {
+    // A short-cut saves without the focus leaving the box being typed in: what it holds is
+    // written first, as leaving it would.
     if (!static_cast<AccountNoBox*>(m_accountNo)->take()) return;
+    for (DBEdit* e : findChildren<DBEdit*>())
+        if (e != m_accountNo && e->link().modified()) e->commit();
     bool stored = false;
     run([&] { stored = m_vouchers->save(); });
     if (!stored) return;
@@ -406,14 +432,20 @@ void VoucherScreen::save() {
     if (m_preview->isChecked()) {
         reports::ReportData data;
         if (run([&] { data = voucherData(m_dm, m_kind); }))
-            previewReport(this, m_kind == VoucherKind::Receipt ? kReceiptVoucherTemplate : kPaymentVoucherTemplate,
+            previewReport(this,
+                          m_kind == VoucherKind::Receipt ? kReceiptVoucherTemplate
+                                                         : kPaymentVoucherTemplate,
                           std::move(data));
     }
 }
 
-void VoucherScreen::cancel() { run([this] { m_vouchers->cancel(); }); }
+void VoucherScreen::cancel() {
+    run([this] { m_vouchers->cancel(); });
+}
 
-void VoucherScreen::remove() { run([this] { m_vouchers->deleteVoucher(); }); }
+void VoucherScreen::remove() {
+    run([this] { m_vouchers->deleteVoucher(); });
+}
 
 void VoucherScreen::post() {
     run([this] { m_vouchers->post(); });
@@ -427,7 +459,9 @@ void VoucherScreen::print() {
             return;
         }
         reports::ReportData data = voucherData(m_dm, m_kind);
-        previewReport(this, m_kind == VoucherKind::Receipt ? kReceiptVoucherTemplate : kPaymentVoucherTemplate,
+        previewReport(this,
+                      m_kind == VoucherKind::Receipt ? kReceiptVoucherTemplate
+                                                     : kPaymentVoucherTemplate,
                       std::move(data));
     });
 }

@@ -5,7 +5,6 @@
 #include "ui/dataset_watch.h"
 
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,8 +62,8 @@ protected:
     };
 
     VoucherScreen(data::DataModule& dm, shell::Interaction& ui, VoucherKind kind,
-                  std::function<const shell::Session*()> session, const QString& name, const QString& caption,
-                  const Captions& captions, QWidget* parent);
+                  std::function<const shell::Session*()> session, const QString& name,
+                  const QString& caption, const Captions& captions, QWidget* parent);
 
     // Builds the window; the screen's own buttons go after the shared ones on the toolbar,
     // and `bottom` fills the bottom bar.
