@@ -130,12 +130,9 @@ void typeAndStore(accounts::Vouchers& v, const Changes& c) {
     if (!v.store()) throw Refused("not stored");
 }
 
-// Puts the vouchers on `id`; refuses (said) when there is none.
-void goTo(Context& ctx, accounts::Vouchers& v, std::int64_t id) {
-    if (!v.locate(id)) {
-        ctx.ui->warn(std::string(accounts::kNoVoucher) + ": " + std::to_string(id));
-        throw Refused("no such voucher");
-    }
+// Puts the vouchers on `id`; refuses when there is none (the vouchers say so).
+void goTo(accounts::Vouchers& v, std::int64_t id) {
+    if (!v.locate(id)) throw Refused("no such voucher");
 }
 
 #ifndef ZUMRAQA_WITHOUT_REPORTS
@@ -277,7 +274,7 @@ int runVouchers(Context& ctx, const Kind& k) {
 
     const std::int64_t id = documentNumber(ctx.args.at(1, "the voucher number"), "the voucher number");
     v.showing();
-    goTo(ctx, v, id);
+    goTo(v, id);
     if (sub == "show") {
         printVoucher(ctx, v);
         return kExitOk;

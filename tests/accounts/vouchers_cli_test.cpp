@@ -189,6 +189,7 @@ TEST(VouchersCli, RefusalsChangeNothing) {
         {"post unanswered", {"receipt", "post", receipt}, 2, "--yes"},
         {"delete with a wrong code", {"receipt", "delete", receipt, "--code", code + "0", "--yes"}, 1, ""},
         {"delete unanswered", {"receipt", "delete", receipt, "--code", code}, 2, "--yes"},
+        {"delete without a code", {"receipt", "delete", receipt, "--yes"}, 2, "--code"},
         {"delete of a posted receipt", {"receipt", "delete", posted, "--code", code, "--yes"}, 1,
          accounts::kDeletePostedVoucher},
         {"edit of a posted receipt", {"receipt", "edit", posted, "--amount", "1"}, 1, accounts::kVoucherPosted},
@@ -221,6 +222,10 @@ TEST(VouchersCli, RefusalsChangeNothing) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(desk.ok({"receipt", "list"}).size(), 1u);
     EXPECT_EQ(desk.cli({"receipt", "show", receipt}).status, 1);
+    // Payments are deleted as receipts are.
+    EXPECT_EQ(desk.cli({"payment", "delete", payment, "--code", code + "0", "--yes"}).status, 1);
+    EXPECT_EQ(desk.cli({"payment", "delete", payment, "--code", code, "--yes"}).status, 0);
+    EXPECT_EQ(desk.ok({"payment", "list"}).size(), 0u);
 }
 
 TEST(VouchersCli, PrintedVoucherListAndSpreadsheetReadBack) {
