@@ -452,9 +452,13 @@ TEST_F(VoucherScreens, PaymentEditIsForAdministratorsWhileThePickersEditForAnyon
     QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(dm->out_money->state(), data::DatasetState::Edit);
     EXPECT_EQ(dm->out_money->integer("no_st"), customer);
+    ui.onModal("F_Date", [] { return Answer::Ok; }); // no calendar made: today
+    press(w, "B_date");
     ui.answer(Answer::Yes);
     press(w, "B_Save");
     EXPECT_EQ(stored("SELECT no_st FROM out_money").toInt(), customer);
+    EXPECT_EQ(stored("SELECT TranDate FROM out_money").toString(),
+              QDate::currentDate().toString(Qt::ISODate).toStdString());
 
     // A new payment asks for the account, then the method.
     searchChooses(supplier);
@@ -466,6 +470,13 @@ TEST_F(VoucherScreens, PaymentEditIsForAdministratorsWhileThePickersEditForAnyon
     ui.answer(Answer::Yes);
     press(w, "B_Save");
     EXPECT_NEAR(stored("SELECT value1 FROM out_money WHERE Type_Pay = 2").toDouble(), 75, 1e-3);
+
+    // Delete, as on the receipt screen: the supervisor code, then the question.
+    ui.answerText(std::string("73916458"));
+    ui.answer(Answer::Yes);
+    press(w, "B_Delete");
+    EXPECT_EQ(stored("SELECT count(*) FROM out_money WHERE Type_Pay = 2").toInt(), 0);
+    EXPECT_EQ(stored("SELECT count(*) FROM out_money").toInt(), 1);
 }
 
 TEST_F(VoucherScreens, AdministratorPostsAndThePostedVoucherIsLockedOnTheScreen) {
