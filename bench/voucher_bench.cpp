@@ -48,8 +48,9 @@ void receiptSaveDataModule(benchmark::State& state) {
     shell::ScriptedInteraction ui;
     // The account comes typed: the account search that "New" opens is cancelled.
     ui.onModal("F_SearchByNameAcc", [] { return shell::Answer::Cancel; });
-    accounts::Vouchers receipts(dm, ui, accounts::VoucherKind::Receipt, [] { return std::int64_t{1}; },
-                                [] { return true; });
+    accounts::Vouchers receipts(
+        dm, ui, accounts::VoucherKind::Receipt, [] { return std::int64_t{1}; },
+        [] { return true; });
     receipts.created();
     receipts.showing();
     const auto accounts = someAccounts(dm.connection());
@@ -65,8 +66,9 @@ void receiptSaveDataModule(benchmark::State& state) {
         const std::int64_t method = methodOf(i);
         ++i;
         const auto t0 = Clock::now();
-        const bool ok = receipts.create() && receipts.setAccount(account) && receipts.setPayType(method) &&
-                        receipts.setAmount(amount) && receipts.store();
+        const bool ok = receipts.create() && receipts.setAccount(account) &&
+                        receipts.setPayType(method) && receipts.setAmount(amount) &&
+                        receipts.store();
         const double d = millisecondsSince(t0);
         if (!ok) {
             const std::string why = ui.shown().empty() ? std::string() : ui.shown().back().text;
@@ -96,9 +98,10 @@ void receiptSaveBareSql(benchmark::State& state) {
     auto insert = c.prepare("INSERT INTO in_money (no_st, value1, TranDate, Type_Pay, USer_id) "
                             "VALUES (:a, :v, date('now'), :p, 1)");
     std::vector<std::unique_ptr<data::Statement>> totals;
-    for (const char* sql : {"Select Sum(Value1) as sum121\nfrom in_money",
-                            "Select Sum(Value1) as sum121\nfrom in_money\nWhere Type_Pay=1",
-                            "Select Sum(Value1) as sum121\nfrom in_money\nWhere ( Type_Pay<>1)and(type_pay<>42)"})
+    for (const char* sql :
+         {"Select Sum(Value1) as sum121\nfrom in_money",
+          "Select Sum(Value1) as sum121\nfrom in_money\nWhere Type_Pay=1",
+          "Select Sum(Value1) as sum121\nfrom in_money\nWhere ( Type_Pay<>1)and(type_pay<>42)"})
         totals.push_back(c.prepare(sql));
     std::vector<double> ms;
     std::size_t i = 0;
@@ -136,9 +139,9 @@ void registerVoucherBenchmarks() {
     registerManualTime("ReceiptSave/bare_sql", receiptSaveBareSql, 300);
 }
 
-const bool registered = addBenchmarks(
-    registerVoucherBenchmarks,
-    {{"A receipt saved with its three totals refreshed", "ReceiptSave/dm", "ReceiptSave/bare_sql", 20, 0}});
+const bool registered =
+    addBenchmarks(registerVoucherBenchmarks, {{"A receipt saved with its three totals refreshed",
+                                               "ReceiptSave/dm", "ReceiptSave/bare_sql", 20, 0}});
 
 } // namespace
 } // namespace zumraqa::bench

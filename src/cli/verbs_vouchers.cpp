@@ -7,8 +7,8 @@
 #include "stock/xlsx_export.h"
 
 #ifndef ZUMRAQA_WITHOUT_REPORTS
-#include "report_app.h"
 #include "accounts/voucher_reports.h"
+#include "report_app.h"
 #include "reports/report_output.h"
 #include "reports/report_template.h"
 #include "reports/template_paths.h"
@@ -33,8 +33,7 @@ Value integer(std::int64_t v) {
     return Value(static_cast<long long>(v));
 }
 
-template <typename T>
-Value orNull(const std::optional<T>& v) {
+template <typename T> Value orNull(const std::optional<T>& v) {
     return v ? Value(*v) : Value();
 }
 
@@ -55,8 +54,8 @@ constexpr Kind kPayment{VoucherKind::Payment, "payment", "B_out_money", "payment
 // The fields of one voucher as its dataset holds them, lookups and amount in words included.
 const std::vector<std::string>& voucherFields() {
     static const std::vector<std::string> f = {
-        "id",       "no_st",   "value1", "notes",           "TranDate",        "Type_Pay",
-        "USer_id",  "flag",    "Lookup_Type_Pay", "Lookup_Customer", "Lookup_User", "AmountText"};
+        "id",      "no_st", "value1",          "notes",           "TranDate",    "Type_Pay",
+        "USer_id", "flag",  "Lookup_Type_Pay", "Lookup_Customer", "Lookup_User", "AmountText"};
     return f;
 }
 
@@ -75,22 +74,24 @@ void printVoucher(Context& ctx, accounts::Vouchers& v) {
 
 // A list's rows under the stored field names, in the grid's order.
 void printList(Context& ctx, const std::vector<accounts::VoucherRow>& rows) {
-    const std::vector<std::string> cols = {"id",         "TranDate", "Type_Pay", "Lookup_Type_Pay",
-                                           "no_st",      "Lookup_Customer", "value1", "notes",
-                                           "USer_id",    "Lookup_User", "flag"};
+    const std::vector<std::string> cols = {
+        "id",     "TranDate", "Type_Pay", "Lookup_Type_Pay", "no_st", "Lookup_Customer",
+        "value1", "notes",    "USer_id",  "Lookup_User",     "flag"};
     std::vector<std::vector<Value>> out;
     out.reserve(rows.size());
     for (const auto& r : rows)
         out.push_back({integer(r.id), r.date.empty() ? Value() : Value(r.date), orNull(r.payType),
-                       Value(r.payTypeName), orNull(r.account), Value(r.accountName), Value(r.amount),
-                       Value(r.notes), orNull(r.userId), Value(r.userName), integer(r.posted ? 1 : 0)});
+                       Value(r.payTypeName), orNull(r.account), Value(r.accountName),
+                       Value(r.amount), Value(r.notes), orNull(r.userId), Value(r.userName),
+                       integer(r.posted ? 1 : 0)});
     ctx.printRows(cols, out);
 }
 
 std::optional<std::string> dateOption(Context& ctx, const char* name) {
     auto d = ctx.args.option(name);
     if (d && !common::isDate(*d))
-        throw UsageError(std::string("--") + name + " takes a calendar date YYYY-MM-DD, not '" + *d + "'");
+        throw UsageError(std::string("--") + name + " takes a calendar date YYYY-MM-DD, not '" +
+                         *d + "'");
     return d;
 }
 
@@ -146,7 +147,8 @@ void writeWithProgress(Context& ctx, const reports::Document& doc, const std::st
     {
         QFile probe(path);
         if (!probe.open(QIODevice::WriteOnly))
-            throw std::runtime_error(QStringLiteral("%1: %2").arg(path, probe.errorString()).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("%1: %2").arg(path, probe.errorString()).toStdString());
     }
     QPdfWriter writer(path);
     writer.setResolution(1200);
@@ -160,7 +162,8 @@ void writeWithProgress(Context& ctx, const reports::Document& doc, const std::st
     ctx.ui->progress("PDF", 0, 0);
 }
 
-int writeDocumentPdf(Context& ctx, const std::string& file, const std::function<reports::Document()>& make) {
+int writeDocumentPdf(Context& ctx, const std::string& file,
+                     const std::function<reports::Document()>& make) {
     const auto app = reportApplication();
     try {
         writeWithProgress(ctx, make(), file);
@@ -177,9 +180,10 @@ int writeDocumentPdf(Context& ctx, const std::string& file, const std::function<
 
 // The list laid out as layoutVoucherList does, with a progress bar: a busy shop's years of
 // payments run to thousands of pages.
-reports::Document layoutList(Context& ctx, const Kind& k, const std::vector<accounts::VoucherRow>& rows) {
-    const QString name =
-        k.kind == VoucherKind::Receipt ? accounts::kReceiptListTemplate : accounts::kPaymentListTemplate;
+reports::Document layoutList(Context& ctx, const Kind& k,
+                             const std::vector<accounts::VoucherRow>& rows) {
+    const QString name = k.kind == VoucherKind::Receipt ? accounts::kReceiptListTemplate
+                                                        : accounts::kPaymentListTemplate;
     const QString path = reports::findTemplate(name);
     if (path.isEmpty()) throw std::runtime_error("no report template " + name.toStdString());
     reports::LayoutOptions options;
@@ -188,8 +192,8 @@ reports::Document layoutList(Context& ctx, const Kind& k, const std::vector<acco
         if (total > 2000) ctx.ui->progress(caption, done, total);
         return true;
     };
-    reports::Document doc = reports::layoutReport(reports::loadTemplate(path),
-                                                  accounts::voucherListData(ctx.dm(), k.kind, rows), options);
+    reports::Document doc = reports::layoutReport(
+        reports::loadTemplate(path), accounts::voucherListData(ctx.dm(), k.kind, rows), options);
     ctx.ui->progress(caption, 0, 0);
     return doc;
 }
@@ -220,13 +224,16 @@ int listVerb(Context& ctx, const Kind& k) {
         for (const auto& r : rows)
             cells.push_back(accounts::voucherCells(r));
         const std::string caption = "Exporting to MS Excel...";
-        stock::writeXlsx(*xlsx, accounts::voucherColumnTitles(), cells,
-                         [&](long long done, long long total) { ctx.ui->progress(caption, done, total); });
+        stock::writeXlsx(
+            *xlsx, accounts::voucherColumnTitles(), cells,
+            [&](long long done, long long total) { ctx.ui->progress(caption, done, total); });
         ctx.ui->progress(caption, 0, 0);
         if (ctx.json)
-            ctx.printObject({{"xlsx", Value(*xlsx)}, {"rows", integer(static_cast<std::int64_t>(rows.size()))}});
+            ctx.printObject({{"xlsx", Value(*xlsx)},
+                             {"rows", integer(static_cast<std::int64_t>(rows.size()))}});
         else
-            *ctx.out << *xlsx << ": " << rows.size() << " " << k.noun << (rows.size() == 1 ? "\n" : "s\n");
+            *ctx.out << *xlsx << ": " << rows.size() << " " << k.noun
+                     << (rows.size() == 1 ? "\n" : "s\n");
         return kExitOk;
     }
     printList(ctx, rows);
@@ -242,7 +249,8 @@ int runVouchers(Context& ctx, const Kind& k) {
     const std::int64_t userId = session.userId();
     // Refusals of the vouchers are the answer here: to standard error, with the warnings.
     DocumentInteraction ui(*ctx.ui);
-    accounts::Vouchers v(dm, ui, k.kind, [userId] { return userId; }, [&session] { return session.isAdmin(); });
+    accounts::Vouchers v(
+        dm, ui, k.kind, [userId] { return userId; }, [&session] { return session.isAdmin(); });
     // The account, method and date come from options: the pickers a new voucher opens are
     // left unanswered, the values typed afterwards through the vouchers' own checks.
     for (const char* picker : {"F_SearchByNameAcc", "F_type_pay", "F_Date"})
@@ -251,7 +259,8 @@ int runVouchers(Context& ctx, const Kind& k) {
 
     if (sub == "list") return listVerb(ctx, k);
     if (sub == "totals") {
-        if (k.kind != VoucherKind::Receipt) throw UsageError("payments have no totals; see 'payment list'");
+        if (k.kind != VoucherKind::Receipt)
+            throw UsageError("payments have no totals; see 'payment list'");
         v.refreshTotals();
         const auto t = v.totals();
         ctx.printObject({{"Q_In_money_Sum_All", orNull(t.all)},
@@ -272,7 +281,8 @@ int runVouchers(Context& ctx, const Kind& k) {
         return kExitOk;
     }
 
-    const std::int64_t id = documentNumber(ctx.args.at(1, "the voucher number"), "the voucher number");
+    const std::int64_t id =
+        documentNumber(ctx.args.at(1, "the voucher number"), "the voucher number");
     v.showing();
     goTo(v, id);
     if (sub == "show") {
@@ -281,7 +291,9 @@ int runVouchers(Context& ctx, const Kind& k) {
     }
     if (sub == "edit") {
         const Changes c = changes(ctx);
-        if (!c.any()) throw UsageError(std::string(k.verb) + " edit needs --account, --amount, --pay, --date or --notes");
+        if (!c.any())
+            throw UsageError(std::string(k.verb) +
+                             " edit needs --account, --amount, --pay, --date or --notes");
         v.atomically([&] {
             if (!v.edit()) throw Refused("refused");
             typeAndStore(v, c);
@@ -302,11 +314,13 @@ int runVouchers(Context& ctx, const Kind& k) {
         }
         const auto code = supervisorCode(ctx);
         if (!code)
-            throw UsageError(std::string(k.verb) +
-                             " delete needs the supervisor code: --code CODE, ZUMRAQA_CODE or a terminal");
+            throw UsageError(
+                std::string(k.verb) +
+                " delete needs the supervisor code: --code CODE, ZUMRAQA_CODE or a terminal");
         ctx.ui->code = *code;
         if (!v.deleteVoucher()) {
-            ctx.ui->warn("لم يحذف الايصال المالي / the voucher was not deleted: " + std::to_string(id));
+            ctx.ui->warn("لم يحذف الايصال المالي / the voucher was not deleted: " +
+                         std::to_string(id));
             return kExitRefused;
         }
         ctx.ui->inform("تم حذف الايصال المالي / voucher deleted: " + std::to_string(id));
@@ -324,14 +338,16 @@ int runVouchers(Context& ctx, const Kind& k) {
     throw UsageError("unknown sub-command " + sub);
 }
 
-const std::set<std::string> kOptions = {"account", "amount", "pay", "date", "notes", "from",
-                                        "to",      "pdf",    "xlsx", "code"};
+const std::set<std::string> kOptions = {"account", "amount", "pay", "date", "notes",
+                                        "from",    "to",     "pdf", "xlsx", "code"};
 
 const Registrar receiptVerb{
     {"receipt",
-     "receipt vouchers (money received from an account): new, edit, show, list, totals, print, post, delete",
+     "receipt vouchers (money received from an account): new, edit, show, list, totals, print, "
+     "post, delete",
      "receipt new --account NO_ST --amount A [--pay ID] [--date YYYY-MM-DD] [--notes TEXT]\n"
-     "  receipt edit ID [--account NO_ST] [--amount A] [--pay ID] [--date YYYY-MM-DD] [--notes TEXT]\n"
+     "  receipt edit ID [--account NO_ST] [--amount A] [--pay ID] [--date YYYY-MM-DD] [--notes "
+     "TEXT]\n"
      "  receipt show ID\n"
      "  receipt list [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--pay ID] [--account NO_ST]\n"
      "      [--pdf FILE | --xlsx FILE]\n"
@@ -351,7 +367,8 @@ const Registrar paymentVerb{
     {"payment",
      "payment vouchers (money paid out to an account): new, edit, show, list, print, post, delete",
      "payment new --account NO_ST --amount A --pay ID [--date YYYY-MM-DD] [--notes TEXT]\n"
-     "  payment edit ID [--account NO_ST] [--amount A] [--pay ID] [--date YYYY-MM-DD] [--notes TEXT]\n"
+     "  payment edit ID [--account NO_ST] [--amount A] [--pay ID] [--date YYYY-MM-DD] [--notes "
+     "TEXT]\n"
      "  payment show ID\n"
      "  payment list [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--pay ID] [--account NO_ST]\n"
      "      [--pdf FILE | --xlsx FILE]\n"

@@ -64,8 +64,10 @@ struct Desk {
         shell::addUser(*c, kClerk, kClerkPassword, {"B_in_money", "B_out_money"});
         shell::addUser(*c, "cashier", "cashier-pw", {"B_in_money"});
     }
-    test::RunResult as(const std::string& user, const std::string& password, std::vector<std::string> args) {
-        std::vector<std::string> all = {"--database", db.path(), "--key-file", keyFile, "--user", user};
+    test::RunResult as(const std::string& user, const std::string& password,
+                       std::vector<std::string> args) {
+        std::vector<std::string> all = {"--database", db.path(), "--key-file",
+                                        keyFile,      "--user",  user};
         all.insert(all.end(), args.begin(), args.end());
         return test::runProgram(ZUMRAQA_CLI, all, {"ZUMRAQA_PASSWORD=" + password});
     }
@@ -85,8 +87,9 @@ struct Desk {
 
 TEST(VouchersCli, ReceiptsAndPaymentsRoundTripWithFiltersAndTotals) {
     Desk desk;
-    const json r1 = desk.ok({"receipt", "new", "--account", desk.account(desk.customer), "--amount", "1234.5",
-                             "--pay", "2", "--date", "2026-03-01", "--notes", "دفعة اولى"});
+    const json r1 =
+        desk.ok({"receipt", "new", "--account", desk.account(desk.customer), "--amount", "1234.5",
+                 "--pay", "2", "--date", "2026-03-01", "--notes", "دفعة اولى"});
     const std::string id1 = str(r1["id"]);
     for (const json& shown : {r1, desk.ok({"receipt", "show", id1})}) {
         EXPECT_EQ(shown["no_st"], desk.customer);
@@ -101,11 +104,11 @@ TEST(VouchersCli, ReceiptsAndPaymentsRoundTripWithFiltersAndTotals) {
         EXPECT_FALSE(shown["AmountText"].get<std::string>().empty());
     }
     // A receipt is in cash unless told otherwise.
-    const json r2 = desk.ok({"receipt", "new", "--account", desk.account(desk.supplier), "--amount", "100",
-                             "--date", "2026-03-05"});
+    const json r2 = desk.ok({"receipt", "new", "--account", desk.account(desk.supplier), "--amount",
+                             "100", "--date", "2026-03-05"});
     EXPECT_EQ(r2["Type_Pay"], 1);
-    const json p1 = desk.ok({"payment", "new", "--account", desk.account(desk.supplier), "--amount", "40,25",
-                             "--pay", "1", "--date", "2026-03-02"});
+    const json p1 = desk.ok({"payment", "new", "--account", desk.account(desk.supplier), "--amount",
+                             "40,25", "--pay", "1", "--date", "2026-03-02"});
     EXPECT_NEAR(p1["value1"].get<double>(), 40.25, 0.001) << "the decimal comma";
 
     struct Filter {
@@ -113,12 +116,11 @@ TEST(VouchersCli, ReceiptsAndPaymentsRoundTripWithFiltersAndTotals) {
         std::vector<std::string> ids;
     };
     const std::string id2 = str(r2["id"]);
-    for (const Filter& f : {Filter{{}, {id1, id2}},
-                            Filter{{"--from", "2026-03-02"}, {id2}},
-                            Filter{{"--from", "2026-03-01", "--to", "2026-03-04"}, {id1}},
-                            Filter{{"--pay", "2"}, {id1}},
-                            Filter{{"--account", desk.account(desk.supplier)}, {id2}},
-                            Filter{{"--account", desk.account(desk.supplier), "--pay", "2"}, {}}}) {
+    for (const Filter& f :
+         {Filter{{}, {id1, id2}}, Filter{{"--from", "2026-03-02"}, {id2}},
+          Filter{{"--from", "2026-03-01", "--to", "2026-03-04"}, {id1}},
+          Filter{{"--pay", "2"}, {id1}}, Filter{{"--account", desk.account(desk.supplier)}, {id2}},
+          Filter{{"--account", desk.account(desk.supplier), "--pay", "2"}, {}}}) {
         std::vector<std::string> args = {"receipt", "list"};
         args.insert(args.end(), f.args.begin(), f.args.end());
         std::vector<std::string> ids;
@@ -145,7 +147,8 @@ TEST(VouchersCli, ReceiptsAndPaymentsRoundTripWithFiltersAndTotals) {
     EXPECT_NEAR(totals["Q_in_money_Sum_Cash"].get<double>(), 300, 0.001);
     EXPECT_TRUE(totals["Q_in_money_Bank"].is_null());
 
-    const json p = desk.ok({"payment", "edit", str(p1["id"]), "--notes", "ورق طباعة", "--date", "2026-03-03"});
+    const json p =
+        desk.ok({"payment", "edit", str(p1["id"]), "--notes", "ورق طباعة", "--date", "2026-03-03"});
     EXPECT_EQ(p["notes"], "ورق طباعة");
     EXPECT_EQ(p["TranDate"], "2026-03-03");
     EXPECT_NEAR(p["value1"].get<double>(), 40.25, 0.001);
@@ -154,10 +157,12 @@ TEST(VouchersCli, ReceiptsAndPaymentsRoundTripWithFiltersAndTotals) {
 TEST(VouchersCli, RefusalsChangeNothing) {
     Desk desk;
     const std::string acc = desk.account(desk.customer);
-    const std::string receipt = str(desk.ok({"receipt", "new", "--account", acc, "--amount", "10"})["id"]);
+    const std::string receipt =
+        str(desk.ok({"receipt", "new", "--account", acc, "--amount", "10"})["id"]);
     const std::string payment =
         str(desk.ok({"payment", "new", "--account", acc, "--amount", "20", "--pay", "1"})["id"]);
-    const std::string posted = str(desk.ok({"receipt", "new", "--account", acc, "--amount", "30"})["id"]);
+    const std::string posted =
+        str(desk.ok({"receipt", "new", "--account", acc, "--amount", "30"})["id"]);
     EXPECT_EQ(desk.ok({"receipt", "post", posted, "--yes"})["flag"], 1);
     const std::string code = supervisorCode();
 
@@ -169,31 +174,61 @@ TEST(VouchersCli, RefusalsChangeNothing) {
         const char* user = test::kAdmin;
     };
     const std::vector<Case> cases = {
-        {"no such account", {"receipt", "new", "--account", "999", "--amount", "5"}, 1, accounts::kNoSuchAccount},
-        {"payment without a method", {"payment", "new", "--account", acc, "--amount", "5"}, 1,
+        {"no such account",
+         {"receipt", "new", "--account", "999", "--amount", "5"},
+         1,
+         accounts::kNoSuchAccount},
+        {"payment without a method",
+         {"payment", "new", "--account", acc, "--amount", "5"},
+         1,
          accounts::kPaymentNeedsMethod},
-        {"no such method", {"payment", "new", "--account", acc, "--amount", "5", "--pay", "77"}, 1,
+        {"no such method",
+         {"payment", "new", "--account", acc, "--amount", "5", "--pay", "77"},
+         1,
          accounts::kNoSuchPayType},
-        {"not a calendar date", {"receipt", "new", "--account", acc, "--amount", "5", "--date", "2026-02-30"}, 2,
+        {"not a calendar date",
+         {"receipt", "new", "--account", acc, "--amount", "5", "--date", "2026-02-30"},
+         2,
          "2026-02-30"},
         {"not an amount", {"receipt", "new", "--account", acc, "--amount", "five"}, 1, ""},
         {"no amount", {"receipt", "new", "--account", acc}, 2, "--amount"},
-        {"a control character in the notes", {"receipt", "new", "--account", acc, "--amount", "5", "--notes", "a\x01b"},
-         1, "notes"},
+        {"a control character in the notes",
+         {"receipt", "new", "--account", acc, "--amount", "5", "--notes", "a\x01b"},
+         1,
+         "notes"},
         {"edit of nothing", {"receipt", "edit", receipt}, 2, ""},
         {"bad amount on edit", {"receipt", "edit", receipt, "--amount", "1e999"}, 1, ""},
         {"no such voucher", {"receipt", "show", "999"}, 1, accounts::kNoVoucher},
-        {"payment edit by a clerk", {"payment", "edit", payment, "--amount", "1"}, 1, accounts::kEditAdminOnly,
+        {"payment edit by a clerk",
+         {"payment", "edit", payment, "--amount", "1"},
+         1,
+         accounts::kEditAdminOnly,
          kClerk},
-        {"post by a clerk", {"receipt", "post", receipt, "--yes"}, 1, accounts::kPostAdminOnly, kClerk},
+        {"post by a clerk",
+         {"receipt", "post", receipt, "--yes"},
+         1,
+         accounts::kPostAdminOnly,
+         kClerk},
         {"post unanswered", {"receipt", "post", receipt}, 2, "--yes"},
-        {"delete with a wrong code", {"receipt", "delete", receipt, "--code", code + "0", "--yes"}, 1, ""},
+        {"delete with a wrong code",
+         {"receipt", "delete", receipt, "--code", code + "0", "--yes"},
+         1,
+         ""},
         {"delete unanswered", {"receipt", "delete", receipt, "--code", code}, 2, "--yes"},
         {"delete without a code", {"receipt", "delete", receipt, "--yes"}, 2, "--code"},
-        {"delete of a posted receipt", {"receipt", "delete", posted, "--code", code, "--yes"}, 1,
+        {"delete of a posted receipt",
+         {"receipt", "delete", posted, "--code", code, "--yes"},
+         1,
          accounts::kDeletePostedVoucher},
-        {"edit of a posted receipt", {"receipt", "edit", posted, "--amount", "1"}, 1, accounts::kVoucherPosted},
-        {"payments without their right", {"payment", "list"}, 1, shell::noRightMessage("B_out_money"), "cashier"},
+        {"edit of a posted receipt",
+         {"receipt", "edit", posted, "--amount", "1"},
+         1,
+         accounts::kVoucherPosted},
+        {"payments without their right",
+         {"payment", "list"},
+         1,
+         shell::noRightMessage("B_out_money"),
+         "cashier"},
         {"payments have no totals", {"payment", "totals"}, 2, ""},
     };
     for (const Case& c : cases) {
@@ -217,7 +252,8 @@ TEST(VouchersCli, RefusalsChangeNothing) {
     EXPECT_NEAR(payments[0]["value1"].get<double>(), 20, 0.001);
 
     // The right code and the answer delete it; a clerk may change a receipt.
-    EXPECT_EQ(desk.as(kClerk, kClerkPassword, {"receipt", "edit", receipt, "--notes", "x"}).status, 0);
+    EXPECT_EQ(desk.as(kClerk, kClerkPassword, {"receipt", "edit", receipt, "--notes", "x"}).status,
+              0);
     const auto r = desk.cli({"receipt", "delete", receipt, "--code", code, "--yes"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(desk.ok({"receipt", "list"}).size(), 1u);
@@ -233,15 +269,20 @@ TEST(VouchersCli, PrintedVoucherListAndSpreadsheetReadBack) {
     {
         // Numbers go on from an old voucher, so the number printed stands out.
         auto c = desk.db.connect();
-        test::exec(*c, "INSERT INTO in_money (id, no_st, value1, TranDate, Type_Pay) VALUES (5118, :a, 1, "
-                       "'2025-01-01', 1)",
-                   {{"a", desk.customer}});
-        test::exec(*c, "INSERT INTO out_money (id, no_st, value1, TranDate, Type_Pay) VALUES (6228, :a, 1, "
-                       "'2025-01-01', 1)",
-                   {{"a", desk.customer}});
+        test::exec(
+            *c,
+            "INSERT INTO in_money (id, no_st, value1, TranDate, Type_Pay) VALUES (5118, :a, 1, "
+            "'2025-01-01', 1)",
+            {{"a", desk.customer}});
+        test::exec(
+            *c,
+            "INSERT INTO out_money (id, no_st, value1, TranDate, Type_Pay) VALUES (6228, :a, 1, "
+            "'2025-01-01', 1)",
+            {{"a", desk.customer}});
     }
     const std::string acc = desk.account(desk.customer);
-    const json r = desk.ok({"receipt", "new", "--account", acc, "--amount", "1234.5", "--date", "2026-04-02"});
+    const json r =
+        desk.ok({"receipt", "new", "--account", acc, "--amount", "1234.5", "--date", "2026-04-02"});
     EXPECT_EQ(r["id"], 5119);
     const std::string pdf = desk.dir.file("receipt.pdf");
     auto run = desk.cli({"receipt", "print", "5119", "--pdf", pdf});
@@ -250,7 +291,8 @@ TEST(VouchersCli, PrintedVoucherListAndSpreadsheetReadBack) {
     for (const char* want : {"5119", "1,234.500", acc.c_str()})
         EXPECT_TRUE(has(text, want)) << want << " in\n" << text;
 
-    desk.ok({"payment", "new", "--account", acc, "--amount", "2500.126", "--pay", "2", "--notes", "ايجار"});
+    desk.ok({"payment", "new", "--account", acc, "--amount", "2500.126", "--pay", "2", "--notes",
+             "ايجار"});
     const std::string voucher = desk.dir.file("payment.pdf");
     run = desk.cli({"payment", "print", "6229", "--pdf", voucher});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -280,7 +322,8 @@ TEST(VouchersCli, ReceiptsLowerAndPaymentsRaiseTheBalance) {
     Desk desk;
     const std::string acc = desk.account(desk.customer);
     desk.ok({"receipt", "new", "--account", acc, "--amount", "300", "--date", "2026-05-01"});
-    desk.ok({"payment", "new", "--account", acc, "--amount", "120.5", "--pay", "1", "--date", "2026-05-02"});
+    desk.ok({"payment", "new", "--account", acc, "--amount", "120.5", "--pay", "1", "--date",
+             "2026-05-02"});
     double balance = 0;
     bool found = false;
     for (const json& row : desk.ok({"balances"}))
