@@ -7,6 +7,7 @@
 #include "accounts/voucher_reports.h"
 #include "accounts/vouchers.h"
 #include "data/data_module.h"
+#include "reports/ui/report_preview.h"
 #include "shell/auth.h"
 #include "shell/database_setup.h"
 #include "shell/session.h"
@@ -27,6 +28,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -493,6 +495,10 @@ TEST_F(VoucherScreens, AdministratorPostsAndThePostedVoucherIsLockedOnTheScreen)
     for (const char* name : {"B_edit", "B_Delete", "B_date", "B_Pay", "B_Acc"})
         EXPECT_FALSE(child<QWidget>(w, name)->isEnabled()) << name;
     EXPECT_TRUE(child<ui::DBEdit>(w, "ValueEdit")->isReadOnly());
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(1366, 768);
+    QApplication::processEvents();
+    grab(w, "F_in_money_posted");
 }
 
 TEST_F(VoucherScreens, PaymentsExportToASpreadsheetThatReadsBack) {
@@ -579,4 +585,34 @@ TEST_F(VoucherScreens, PreviewsGetTheVoucherJustSavedAndTheLists) {
     press(out, "B_Account_Sheet");
     EXPECT_TRUE(ui.saw("F_Accounts"));
     EXPECT_TRUE(ui.saw("F_Accounts_Sheets"));
+}
+
+// Without a replaced preview, Print brings up the preview window of the voucher under the
+// cursor: an A5 landscape page with its number, amount and amount in words.
+TEST_F(VoucherScreens, PrintPreviewsTheReceiptVoucherPage) {
+    addVoucher("in_money", customer, 1234.5, 2, "دفعة");
+    accounts::ui::setPreviewHandler({});
+    auto& w = screens->inMoney();
+    ASSERT_TRUE(showActive(&w));
+    QSizeF page;
+    QStringList texts;
+    QString seen;
+    QTimer::singleShot(0, [&] {
+        if (auto* p = qobject_cast<reports::ReportPreview*>(QApplication::activeModalWidget())) {
+            seen = QStringLiteral("preview");
+            if (p->pageCount()) {
+                page = p->document().pages.front().size;
+                texts = p->document().texts(0);
+            }
+            grab(*p, "F_in_money_voucher_preview");
+            p->reject();
+        }
+    });
+    press(w, "B_Print");
+    ASSERT_EQ(seen, QStringLiteral("preview"));
+    EXPECT_NEAR(page.width(), 210, 0.5);
+    EXPECT_NEAR(page.height(), 148, 0.5);
+    const QString all = texts.join(u'|');
+    for (const char* text : {"ايصال قبض مالي", "1,234.500", "زبون المقبوضات"})
+        EXPECT_TRUE(all.contains(u8(text))) << text << " in " << all.toStdString();
 }
