@@ -142,9 +142,11 @@ std::vector<TableDef> buildTables() {
     t.push_back({"Looksys3", purchaseReturn, purchaseReturnIndexes});
     t.push_back({"d_z3", returnLines(), lineIndexes()});
     t.push_back({"Master_Day", {A("ID_Master"), D("DateTran")}, {}});
-    // The last: an account's vouchers of a period and their sums read from the index alone.
+    // The fourth: an account's vouchers of a period and their sums read from the index alone.
+    // The fifth (receipts): the receipt totals by payment method read from the index alone.
     t.push_back({"in_money", voucher(true),
-                 {U({"id", "no_st"}), X({"no_st", "TranDate"}), X({"TranDate"}), X({"no_st", "TranDate", "value1"})}});
+                 {U({"id", "no_st"}), X({"no_st", "TranDate"}), X({"TranDate"}), X({"no_st", "TranDate", "value1"}),
+                  X({"Type_Pay", "value1"})}});
     t.push_back({"out_money", voucher(false),
                  {U({"id", "no_st"}), X({"no_st", "TranDate"}), X({"TranDate"}), X({"no_st", "TranDate", "value1"})}});
     t.push_back({"salary",
