@@ -32,16 +32,34 @@ bool editing(const Dataset& d) {
 
 Value integer(std::int64_t v) { return Value(static_cast<long long>(v)); }
 
-// The three receipt totals, as the screens show them under the receipts.
-struct TotalQuery {
-    const char* name;
-    const char* sql;
-};
-constexpr TotalQuery kTotals[3] = {
-    {"Q_In_money_Sum_All", "Select Sum(Value1) as sum121\nfrom in_money"},
-    {"Q_in_money_Sum_Cash", "Select Sum(Value1) as sum121\nfrom in_money\nWhere Type_Pay=1"},
-    {"Q_in_money_Bank", "Select Sum(Value1) as sum121\nfrom in_money\nWhere ( Type_Pay<>1)and(type_pay<>42)"},
-};
+// The three receipt totals, as the screens show them under the receipts: every receipt, cash
+// (method 1), and every method but cash and 42. Each query holds its total as sum121; the three
+// are worked out in one pass over the receipts by method (an index keeps that pass in the index),
+// since a save refreshes them and three passes over a busy shop's receipts cost too much.
+constexpr const char* kTotalNames[3] = {"Q_In_money_Sum_All", "Q_in_money_Sum_Cash", "Q_in_money_Bank"};
+constexpr const char* kTotalSql = "select :sum121 as sum121";
+constexpr const char* kByMethodSql = "SELECT Type_Pay, Sum(Value1) FROM in_money GROUP BY Type_Pay";
+
+VoucherTotals readTotals(data::Statement& st) {
+    VoucherTotals t;
+    const auto add = [](std::optional<double>& to, double v) { to = to.value_or(0) + v; };
+    st.reset();
+    while (st.step()) {
+        const Value method = st.column(0);
+        const Value sum = st.column(1);
+        if (sum.isNull()) continue; // no amount under this method
+        const double v = sum.toDouble();
+        add(t.all, v);
+        if (method.isNull()) continue; // a comparison with no method is never true
+        // A method that is not a number compares unequal to every number.
+        const bool numeric = method.isInt() || method.isReal();
+        const double m = numeric ? method.toDouble() : 0;
+        if (numeric && m == 1) add(t.cash, v);
+        else if (!numeric || m != 42) add(t.banks, v);
+    }
+    st.reset();
+    return t;
+}
 
 // Raises a switch for the length of a scope, whatever way the scope is left.
 class Raised {
@@ -177,13 +195,13 @@ Vouchers::Vouchers(data::DataModule& dm, shell::Interaction& ui, VoucherKind kin
 
     if (kind == VoucherKind::Receipt) {
         for (int k = 0; k < 3; ++k) {
-            const TotalQuery& tq = kTotals[k];
-            auto* q = dynamic_cast<QueryDataset*>(dm.dataset(tq.name));
+            const char* name = kTotalNames[k];
+            auto* q = dynamic_cast<QueryDataset*>(dm.dataset(name));
             if (!q) {
-                q = dm.addQuery(tq.name, tq.sql);
+                q = dm.addQuery(name, kTotalSql);
                 q->setFieldType("sum121", data::FieldType::Amount);
             }
-            const std::string source = std::string("Ds_") + tq.name;
+            const std::string source = std::string("Ds_") + name;
             if (!dm.dataSource(source)) dm.addSource(source, q);
             im.totals[k] = q;
         }
@@ -260,8 +278,14 @@ VoucherTotals Vouchers::totals() const {
 }
 
 void Vouchers::refreshTotals() {
-    for (QueryDataset* q : m_impl->totals) {
-        if (!q) continue;
+    if (m_kind != VoucherKind::Receipt) return;
+    auto& im = *m_impl;
+    // Summed anew each time, so that receipts another program stored count too.
+    const VoucherTotals t = receiptTotals(m_dm.connection());
+    const std::optional<double>* sums[3] = {&t.all, &t.cash, &t.banks};
+    for (int k = 0; k < 3; ++k) {
+        QueryDataset* q = im.totals[k];
+        q->setParam("sum121", *sums[k] ? Value(**sums[k]) : Value());
         q->close();
         q->open();
     }
@@ -280,8 +304,7 @@ void Vouchers::showing() {
     if (!t.active()) t.open();
     if (m_kind == VoucherKind::Receipt) {
         if (!editing(t)) t.last();
-        for (QueryDataset* q : m_impl->totals)
-            if (q && !q->active()) q->open();
+        if (!m_impl->totals[0]->active()) refreshTotals();
     }
 }
 
@@ -577,13 +600,8 @@ std::vector<Value> voucherCells(const VoucherRow& row) {
 }
 
 VoucherTotals receiptTotals(data::Connection& c) {
-    VoucherTotals out;
-    for (int k = 0; k < 3; ++k) {
-        const Value v = data::queryScalar(c, kTotals[k].sql);
-        if (v.isNull()) continue;
-        (k == 0 ? out.all : k == 1 ? out.cash : out.banks) = v.toDouble();
-    }
-    return out;
+    auto st = c.prepare(kByMethodSql);
+    return readTotals(*st);
 }
 
 } // namespace zumraqa::accounts

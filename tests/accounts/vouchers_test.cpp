@@ -148,6 +148,16 @@ TEST_F(VoucherTest, ReceiptTotalsCountCashBanksAndAllAndFollowEverySave) {
         expectTotals(accounts::receiptTotals(c()), k.all, k.cash, k.banks);
     }
 
+    // Rows no screen makes (no method, no amount) count as plain SQL sums count them.
+    test::exec(c(), "INSERT INTO in_money (value1, Type_Pay) VALUES (11, NULL), (NULL, 2), (NULL, 1)");
+    v->refreshTotals();
+    const auto sum = [&](const char* where) -> std::optional<double> {
+        const Value s = data::queryScalar(c(), std::string("SELECT Sum(Value1) FROM in_money") + where);
+        return s.isNull() ? std::nullopt : std::optional<double>(s.toDouble());
+    };
+    expectTotals(v->totals(), sum(""), sum(" WHERE Type_Pay = 1"), sum(" WHERE Type_Pay <> 1 AND Type_Pay <> 42"));
+    EXPECT_NEAR(*v->totals().all, 148, kTol);
+
     // A second receipts object shares the module's queries; payments have none.
     auto again = make(VoucherKind::Receipt);
     EXPECT_EQ(again->totalAll(), v->totalAll());
@@ -501,3 +511,4 @@ TEST_F(VoucherTest, AReceiptLowersAndAPaymentRaisesTheBalanceAndBothShowInTheSta
     EXPECT_NEAR(s.rows()[1].Value1.value_or(0), 30, kTol);
     EXPECT_NEAR(s.bal121_now(), -70, kTol);
 }
+
