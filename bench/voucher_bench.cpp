@@ -1,7 +1,9 @@
 // A receipt saved as the receipts screen saves one: a new voucher, its account and amount
 // typed, stored, and the three receipt totals (all, cash, banks) read again after the post;
-// against the same row inserted and the three sums run by bare SQL. Both write into a copy of
-// $ZUMRAQA_BENCH_DB made beside it and removed afterwards, so the file measured stays as it was.
+// against the same row inserted and the three total queries run as written, one sum each, by
+// bare SQL (the vouchers work the three out in one pass by payment method, so they may well be
+// the faster). Both write into a copy of $ZUMRAQA_BENCH_DB made beside it and removed
+// afterwards, so the file measured stays as it was.
 #include "accounts/vouchers.h"
 #include "bench_registry.h"
 #include "bench_support.h"
