@@ -11,6 +11,7 @@
 #include "shell/auth.h"
 #include "shell/database_setup.h"
 #include "shell/session.h"
+#include "shell/ui/qt_interaction.h"
 #include "support/test_support.h"
 #include "ui/db_edit.h"
 #include "ui/db_grid.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -615,4 +617,66 @@ TEST_F(VoucherScreens, PrintPreviewsTheReceiptVoucherPage) {
     const QString all = texts.join(u'|');
     for (const char* text : {"ايصال قبض مالي", "1,234.500", "زبون المقبوضات"})
         EXPECT_TRUE(all.contains(u8(text))) << text << " in " << all.toStdString();
+}
+
+// The desktop's own dialogs: the account search chosen with the keyboard, the question
+// answered in its message box; the focus lands where the next key is typed.
+TEST_F(VoucherScreens, NewReceiptThroughTheDesktopDialogs) {
+    screens.reset();
+    shell::ui::QtInteraction qt;
+    accounts::ui::AccountsScreens desktop(*dm, qt, [this] { return session.get(); });
+    desktop.registerWith(qt);
+    auto& w = desktop.inMoney();
+    ASSERT_TRUE(showActive(&w));
+    // A message nobody expected would wait for a click for ever: it fails the test instead.
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ADD_FAILURE() << "unexpected message: " << box->text().toStdString();
+            box->reject();
+        }
+    });
+    watchdog.start(3000);
+    QString seen;
+    QTimer::singleShot(0, [&] {
+        QWidget* d = QApplication::activeModalWidget();
+        if (!d || d->objectName() != QStringLiteral("F_SearchByNameAcc")) {
+            if (d) static_cast<QDialog*>(d)->reject();
+            return;
+        }
+        seen = d->objectName();
+        auto* box = child<QLineEdit>(*d, "SearchBox1");
+        box->setFocus();
+        box->insert(u8("زبون"));
+        QTest::keyClick(box, Qt::Key_Down);
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(d->focusWidget(), child<QWidget>(*d, "BitBtn1")) << "Enter goes to OK";
+        child<QPushButton>(*d, "BitBtn1")->click();
+    });
+    child<QWidget>(w, "RzDBGrid1")->setFocus();
+    QTest::keyClick(child<QWidget>(w, "RzDBGrid1"), Qt::Key_F1);
+    EXPECT_EQ(seen, QStringLiteral("F_SearchByNameAcc"));
+    w.activateWindow(); // the window manager's part when the dialog goes
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto* amount = child<QLineEdit>(w, "ValueEdit");
+    ASSERT_EQ(QApplication::focusWidget(), amount);
+    typeText(amount, QStringLiteral("500"));
+    QTest::keyClick(amount, Qt::Key_Return);
+    auto* notes = child<QLineEdit>(w, "NotesEdit");
+    ASSERT_EQ(QApplication::focusWidget(), notes);
+    typeText(notes, QStringLiteral("ok"));
+    QString question;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            question = box->text();
+            box->button(QMessageBox::Yes)->click();
+        }
+    });
+    QTest::keyClick(notes, Qt::Key_Return);
+    EXPECT_EQ(question, u8(accounts::kVoucherSaveQuestion));
+    EXPECT_EQ(stored("SELECT count(*) FROM in_money WHERE value1 = 500 AND no_st = " +
+                     std::to_string(customer))
+                  .toInt(),
+              1);
+    w.close();
 }
