@@ -107,6 +107,23 @@ public:
         const std::string sql = std::string("SELECT flag FROM ") + tableOf(m_v.m_kind) + " WHERE id = :id";
         return data::queryScalar(conn(), sql, {{"id", id}}).toBool();
     }
+    // Another program may have deleted the voucher shown here: an update of it would change
+    // nothing and still look done.
+    bool storedExists(const Value& id) {
+        if (id.isNull()) return false;
+        const std::string sql = std::string("SELECT count(*) FROM ") + tableOf(m_v.m_kind) + " WHERE id = :id";
+        return data::queryScalar(conn(), sql, {{"id", id}}).toInt() > 0;
+    }
+    // The voucher being changed (or shown) is gone from the file: said, and the rows read again.
+    bool refuseIfGone() {
+        auto& t = table();
+        if (!t.active() || t.state() == DatasetState::Insert || t.isEmpty()) return false;
+        if (storedExists(t.value("id"))) return false;
+        m_v.m_ui.warn(kVoucherGone);
+        if (editing(t)) t.cancel();
+        t.refresh();
+        return true;
+    }
 
     // A voucher to work on: one being typed or one shown.
     bool hasVoucher() {
@@ -147,6 +164,7 @@ public:
         if (auto p = common::numberProblem(common::NumberKind::SignedAmount, d.amount("value1")); !p.empty()) return p;
         if (!receipt() && d.isNull("Type_Pay")) return kPaymentNeedsMethod;
         if (!d.isNull("TranDate") && !common::isDate(d.text("TranDate"))) return kBadVoucherDate;
+        if (auto p = common::textProblem(d.text("notes"), kNotesChars); !p.empty()) return "البيان / notes: " + p;
         return {};
     }
 
@@ -161,6 +179,7 @@ public:
             t.cancel();
             return false;
         }
+        if (t.state() == DatasetState::Edit && refuseIfGone()) return false;
         if (const auto p = problem(t); !p.empty()) {
             m_v.m_ui.warn(p);
             return false;
@@ -233,12 +252,18 @@ Vouchers::Vouchers(data::DataModule& dm, shell::Interaction& ui, VoucherKind kin
             m_ui.warn(text);
             throw data::AbortOperation();
         };
+        // Checked again inside the unit of work, which no other program can enter.
+        if (d.state() == DatasetState::Edit && !im.storedExists(d.value("id"))) refuse(kVoucherGone);
         if (im.posting) return;
         if (d.state() == DatasetState::Edit && im.storedPosted(d.value("id"))) refuse(kVoucherPosted);
         if (d.flag("flag")) refuse(kPostThroughPost);
         if (const auto p = im.problem(d); !p.empty()) refuse(p);
     };
     t.beforeDelete = [this, &im](Dataset& d) {
+        if (!im.storedExists(d.value("id"))) {
+            m_ui.warn(kVoucherGone);
+            throw data::AbortOperation();
+        }
         if (im.storedPosted(d.value("id"))) {
             m_ui.warn(kDeletePostedVoucher);
             throw data::AbortOperation();
@@ -354,6 +379,7 @@ bool Vouchers::deleteVoucher() {
         m_ui.warn(kDeletePostedVoucher);
         return false;
     }
+    if (m_impl->refuseIfGone()) return false;
     const auto typed = m_ui.askText("PasswordDlg1", true);
     if (!typed || !shell::checkCode(m_dm.connection(), shell::Code::Supervisor, *typed)) return false;
     if (m_ui.confirm(kDeleteVoucherQuestion, Buttons::YesNo) != Answer::Yes) return false;
@@ -377,7 +403,7 @@ bool Vouchers::post() {
         m_ui.warn(kPostAdminOnly);
         return false;
     }
-    if (m_impl->refuseWithoutVoucher() || m_impl->refuseIfPosted()) return false;
+    if (m_impl->refuseWithoutVoucher() || m_impl->refuseIfPosted() || m_impl->refuseIfGone()) return false;
     auto& t = table();
     if (editing(t)) {
         if (const auto p = m_impl->problem(t); !p.empty()) {
@@ -521,8 +547,12 @@ bool Vouchers::setPayType(std::int64_t id) {
 
 bool Vouchers::setNotes(const std::string& notes) {
     if (m_impl->refuseWithoutVoucher() || m_impl->refuseIfPosted()) return false;
+    if (const auto p = common::textProblem(notes, kNotesChars); !p.empty()) {
+        m_ui.warn("البيان / notes: " + p);
+        return false;
+    }
     if (!m_impl->beginEdit()) return false;
-    table().setValue("notes", Value(std::string(common::utf8Prefix(notes, kNotesChars))));
+    table().setValue("notes", Value(notes));
     return true;
 }
 

@@ -37,6 +37,9 @@ inline constexpr const char* kBadVoucherDate =
     "عفواً التاريخ غير صحيح / the date must be a calendar date written YYYY-MM-DD";
 inline constexpr const char* kPostThroughPost =
     "عفواً الترحيل بزر الترحيل فقط / a voucher is posted through Post only";
+inline constexpr const char* kVoucherGone =
+    "عفواً الايصال المالي حذف من برنامج آخر: لم يحفظ شيء / the voucher was deleted meanwhile (by another "
+    "program); nothing was saved";
 
 // Receipts (table in_money, dataset DM.ABSTable_in_money) or payments (out_money, DM.out_money).
 enum class VoucherKind { Receipt, Payment };
@@ -132,7 +135,8 @@ public:
 
     // --- without dialogs (command line) ---
     // Each puts a browse-state voucher into edit state first; refused (warned, false) on a
-    // posted voucher or a value that cannot be taken.
+    // posted voucher or a value that cannot be taken (notes: not valid UTF-8, with control
+    // characters or longer than the field are refused, never cut).
     bool locate(std::int64_t id);
     bool setAccount(std::int64_t noSt);
     bool setAmount(const std::string& text);

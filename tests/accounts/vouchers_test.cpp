@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "accounts/account_balances.h"
 #include "accounts/account_rules.h"
@@ -29,13 +31,24 @@ std::string supervisorCode() {
     return {};
 }
 
+// Scripted dialogs; `whileAsked` runs once while the next question is on the screen (what
+// another program does meanwhile).
+class Dialogs : public shell::ScriptedInteraction {
+public:
+    std::function<void()> whileAsked;
+    Answer confirm(const std::string& text, shell::Buttons buttons) override {
+        if (auto f = std::exchange(whileAsked, nullptr)) f();
+        return ScriptedInteraction::confirm(text, buttons);
+    }
+};
+
 // A fresh database with its data module, two accounts, scripted dialogs and a user who is an
 // administrator or not as the test says.
 class VoucherTest : public ::testing::Test {
 protected:
     test::TestDatabase db;
     std::unique_ptr<data::DataModule> dm = db.dataModule();
-    shell::ScriptedInteraction ui;
+    Dialogs ui;
     std::int64_t user = 0;
     bool admin = true;
     std::int64_t customer = 0, supplier = 0;
@@ -438,8 +451,25 @@ TEST_F(VoucherTest, PickersAndDateAndAccountSettersFillTheVoucher) {
     EXPECT_FALSE(v->setPayType(999));
     EXPECT_TRUE(ui.saw(accounts::kNoSuchPayType));
     ASSERT_TRUE(v->setAccount(customer));
-    ASSERT_TRUE(v->setNotes(std::string(150, 'n')));
-    EXPECT_EQ(v->table().text("notes").size(), 100u);
+    // Notes longer than the field, not UTF-8 or with control characters are refused, never cut.
+    struct NotesCase {
+        std::string text;
+        bool ok;
+    } notes[] = {
+        {std::string(150, 'n'), false}, {"a\tb", false}, {"a\xff", false},
+        {"x" + std::string("\xc2\x85"), false}, {std::string(100, 'n'), true},
+    };
+    for (const auto& k : notes) {
+        SCOPED_TRACE(k.text.size());
+        ui.clear();
+        EXPECT_EQ(v->setNotes(k.text), k.ok);
+        EXPECT_EQ(ui.texts("warn").size(), k.ok ? 0u : 1u);
+    }
+    EXPECT_EQ(v->table().text("notes"), std::string(100, 'n'));
+    // Nor does a path that types into the dataset itself store them.
+    v->table().setValue("notes", Value("a\x1b[31m"));
+    EXPECT_FALSE(v->store());
+    v->table().setValue("notes", Value(std::string(100, 'n')));
     ASSERT_TRUE(v->store());
     EXPECT_EQ(stored(VoucherKind::Receipt, "TranDate", id).toString(), "2026-01-31");
     EXPECT_EQ(stored(VoucherKind::Receipt, "no_st", id).toInt(), customer);
@@ -512,3 +542,48 @@ TEST_F(VoucherTest, AReceiptLowersAndAPaymentRaisesTheBalanceAndBothShowInTheSta
     EXPECT_NEAR(s.bal121_now(), -70, kTol);
 }
 
+
+TEST_F(VoucherTest, AVoucherAnotherProgramDeletedIsNeitherPostedNorChangedNorDeletedAgain) {
+    enum Path { Post, Save, Store, GridPost, Delete };
+    // Deleted before the operation, or while its question is on the screen.
+    struct Case {
+        Path path;
+        bool whileAsked;
+    } cases[] = {
+        {Post, false}, {Post, true}, {Save, true}, {Store, false}, {GridPost, false}, {Delete, false}, {Delete, true},
+    };
+    for (auto kind : kKinds) {
+        const std::string table = kind == VoucherKind::Receipt ? "in_money" : "out_money";
+        for (const auto& k : cases) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + " path " + std::to_string(k.path) +
+                         (k.whileAsked ? " while asked" : ""));
+            auto v = make(kind);
+            const auto id = addVoucher(*v, 2, "20", customer);
+            if (k.path == Save || k.path == Store || k.path == GridPost) {
+                ASSERT_TRUE(v->setAmount("30"));
+            }
+            const auto deleteIt = [&] {
+                test::exec(c(), "DELETE FROM " + table + " WHERE id = :id", {{"id", Value(static_cast<long long>(id))}});
+            };
+            ui.clear();
+            if (k.whileAsked) {
+                ui.whileAsked = deleteIt;
+                if (k.path == Delete) ui.answerText(supervisorCode());
+                ui.answer(Answer::Yes);
+            } else {
+                deleteIt();
+            }
+            switch (k.path) {
+            case Post: EXPECT_FALSE(v->post()); break;
+            case Save: EXPECT_FALSE(v->save()); break;
+            case Store: EXPECT_FALSE(v->store()); break;
+            case GridPost: EXPECT_THROW(v->table().post(), data::AbortOperation); break;
+            case Delete: EXPECT_FALSE(v->deleteVoucher()); break;
+            }
+            EXPECT_EQ(ui.texts("warn"), std::vector<std::string>{accounts::kVoucherGone});
+            EXPECT_EQ(stored(kind, "count(*)", id).toInt(), 0) << "not brought back";
+            EXPECT_TRUE(ui.whileAsked == nullptr) << "the question was asked";
+            v->cancel();
+        }
+    }
+}
