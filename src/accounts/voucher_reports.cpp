@@ -4,10 +4,8 @@
 #include "data/data_module.h"
 #include "reports/report_template.h"
 #include "reports/template_paths.h"
-#include "reports/text_block.h"
 
 #include <QDate>
-#include <algorithm>
 #include <stdexcept>
 
 namespace zumraqa::accounts {
@@ -58,34 +56,6 @@ QVariant text(const std::string& s) {
 ReportDataset company(data::DataModule& dm) {
     if (!dm.infoCompany->active()) dm.infoCompany->open();
     return reports::companyInfoDataset(*dm.infoCompany);
-}
-
-// Whether a text fits its box whole: every line within the height, a line that does not wrap
-// within the width.
-bool fits(const reports::PageItem& t) {
-    const double innerWidth = t.rect.width() - 2 * reports::kTextPadX;
-    if (t.wrap)
-        return reports::textHeightMm(t.text, t.font, true, t.direction, t.rect.width()) <=
-               t.rect.height() + 0.01;
-    const reports::TextBlock b =
-        reports::layoutText(t.text, t.font, t.align, false, t.direction, t.rect.width());
-    for (int i = 0; i < b.layout->lineCount(); ++i)
-        if (b.layout->lineAt(i).naturalTextWidth() / reports::kPointsPerMm > innerWidth + 0.01)
-            return false;
-    return true;
-}
-
-// A voucher's boxes are fixed on the page: a long name or note would run out of its box or be
-// cut off at its foot. Such a text is set smaller until it fits whole (never below 7 pt);
-// every text that fits keeps its size.
-void shrinkToFit(reports::Document& doc) {
-    constexpr double kSmallest = 7;
-    for (reports::Page& page : doc.pages)
-        for (reports::PageItem& t : page.items) {
-            if (t.kind != reports::PageItem::Kind::Text || t.text.isEmpty()) continue;
-            while (t.font.size > kSmallest && !fits(t))
-                t.font.size = std::max(kSmallest, t.font.size - 0.5);
-        }
 }
 
 reports::Document layout(VoucherKind kind, bool list, const ReportData& data) {
@@ -145,9 +115,7 @@ ReportData voucherListData(data::DataModule& dm, VoucherKind kind,
 }
 
 reports::Document layoutVoucher(data::DataModule& dm, VoucherKind kind) {
-    reports::Document doc = layout(kind, false, voucherData(dm, kind));
-    shrinkToFit(doc);
-    return doc;
+    return layout(kind, false, voucherData(dm, kind));
 }
 
 reports::Document layoutVoucherList(data::DataModule& dm, VoucherKind kind,

@@ -299,9 +299,13 @@ private:
                 bool isPending =
                     std::any_of(pending.parts.begin(), pending.parts.end(),
                                 [](const PendingPart& p) { return p.expr != nullptr; });
+                // Set smaller first: a growing box grows only for what still does not fit.
+                if (o.shrinkToFit)
+                    item.font.size = fittedFontSize(item.text, o.font, o.wrap, o.direction,
+                                                    o.rect.size(), o.minFontSize);
                 if (o.stretch == Stretch::Text) {
                     double need =
-                        textHeightMm(item.text, o.font, o.wrap, o.direction, o.rect.width());
+                        textHeightMm(item.text, item.font, o.wrap, o.direction, o.rect.width());
                     item.rect.setHeight(qMax(o.rect.height(), need));
                     if (b.grow) out.height = qMax(out.height, o.rect.top() + item.rect.height());
                 }
@@ -471,7 +475,12 @@ private:
                 text += part.expr ? formatValue(evaluateIn(*part.expr, pending.object),
                                                 pending.object->format, m_t.formats)
                                   : part.text;
-            m_doc.pages[pending.page].items[pending.item].text = text;
+            PageItem& item = m_doc.pages[pending.page].items[pending.item];
+            item.text = text;
+            if (pending.object->shrinkToFit)
+                item.font.size =
+                    fittedFontSize(text, pending.object->font, item.wrap, item.direction,
+                                   item.rect.size(), pending.object->minFontSize);
         }
         m_object = nullptr;
     }

@@ -37,7 +37,8 @@ void paintDocument(QPagedPaintDevice& device, const Document& doc,
     painter.end();
 }
 
-void writePdf(const Document& doc, const QString& path) {
+void writePdf(const Document& doc, const QString& path,
+              const std::function<void(int done, int total)>& progress) {
     {
         QFile probe(path);
         if (!probe.open(QIODevice::WriteOnly))
@@ -48,7 +49,15 @@ void writePdf(const Document& doc, const QString& path) {
     writer.setResolution(1200);
     writer.setTitle(doc.title);
     writer.setCreator(QStringLiteral("Zumraqa"));
-    paintDocument(writer, doc);
+    if (!progress) {
+        paintDocument(writer, doc);
+        return;
+    }
+    const int total = static_cast<int>(doc.pages.size());
+    paintDocument(writer, doc, [&](int page) {
+        progress(page + 1, total);
+        return true;
+    });
 }
 
 QImage renderPage(const Page& page, int dpi) {

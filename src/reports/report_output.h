@@ -15,8 +15,10 @@ void paintDocument(QPagedPaintDevice& device, const Document& doc,
                    const std::function<bool(int page)>& pageDone = {});
 
 // Writes the document as a PDF whose text can be searched and copied. Throws std::runtime_error
-// naming the file when it cannot be written.
-void writePdf(const Document& doc, const QString& path);
+// naming the file when it cannot be written. `progress`, when given, is called after each page
+// with the pages written and the pages in all.
+void writePdf(const Document& doc, const QString& path,
+              const std::function<void(int done, int total)>& progress = {});
 
 // One page as a picture at the given resolution.
 QImage renderPage(const Page& page, int dpi);

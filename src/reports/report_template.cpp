@@ -43,7 +43,8 @@ public:
                                  QStringLiteral("fill"), QStringLiteral("align"),
                                  QStringLiteral("valign"), QStringLiteral("wrap"),
                                  QStringLiteral("direction"), QStringLiteral("format"),
-                                 QStringLiteral("stretch"), QStringLiteral("color")});
+                                 QStringLiteral("stretch"), QStringLiteral("color"),
+                                 QStringLiteral("shrinkToFit"), QStringLiteral("minFontSize")});
                 m_styles[name] = &node;
             }
         }
@@ -294,7 +295,13 @@ private:
                 o.stretch = choice<Stretch>(
                     v,
                     {{u"none", Stretch::None}, {u"text", Stretch::Text}, {u"band", Stretch::Band}});
-            else if (key == u"width")
+            else if (key == u"shrinkToFit")
+                o.shrinkToFit = boolean(v);
+            else if (key == u"minFontSize") {
+                o.minFontSize = number(v);
+                if (!(o.minFontSize > 0))
+                    fail(v, QStringLiteral("\"minFontSize\" must be more than 0 (points)"));
+            } else if (key == u"width")
                 o.lineWidth = number(v);
             else if (key == u"style") {
                 // A named style on an object; a line style on a line.
@@ -334,10 +341,12 @@ private:
                     QStringLiteral("stretch")};
         switch (o.kind) {
         case ReportObject::Kind::Text:
-            keys += {QStringLiteral("text"),   QStringLiteral("style"), QStringLiteral("font"),
-                     QStringLiteral("frame"),  QStringLiteral("fill"),  QStringLiteral("align"),
-                     QStringLiteral("valign"), QStringLiteral("wrap"),  QStringLiteral("direction"),
-                     QStringLiteral("format")};
+            keys += {QStringLiteral("text"),        QStringLiteral("style"),
+                     QStringLiteral("font"),        QStringLiteral("frame"),
+                     QStringLiteral("fill"),        QStringLiteral("align"),
+                     QStringLiteral("valign"),      QStringLiteral("wrap"),
+                     QStringLiteral("direction"),   QStringLiteral("format"),
+                     QStringLiteral("shrinkToFit"), QStringLiteral("minFontSize")};
             break;
         case ReportObject::Kind::Line:
             keys += {QStringLiteral("width"), QStringLiteral("style"), QStringLiteral("color")};

@@ -67,6 +67,9 @@ struct ReportObject {
     bool wrap = true;
     TextDirection direction = TextDirection::Auto;
     DisplayFormat format;
+    // A text that does not fit its box whole is set smaller, step by step, down to minFontSize.
+    bool shrinkToFit = false;
+    double minFontSize = 7; // points
 
     // Line and rectangle outline
     double lineWidth = 1; // points

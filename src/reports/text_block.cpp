@@ -82,4 +82,26 @@ double textHeightMm(const QString& text, const FontSpec& font, bool wrap, TextDi
            2 * kTextPadY;
 }
 
+bool textFits(const QString& text, const FontSpec& font, bool wrap, TextDirection direction,
+              const QSizeF& boxMm) {
+    if (text.isEmpty()) return true;
+    constexpr double kSlack = 0.01; // mm, for rounding in the measures
+    const TextBlock b = layoutText(text, font, HAlign::Left, wrap, direction, boxMm.width());
+    if (b.height / kPointsPerMm + 2 * kTextPadY > boxMm.height() + kSlack) return false;
+    if (wrap) return true; // lines are broken within the width, inside a word if need be
+    const double inner = boxMm.width() - 2 * kTextPadX;
+    for (int i = 0; i < b.layout->lineCount(); ++i)
+        if (b.layout->lineAt(i).naturalTextWidth() / kPointsPerMm > inner + kSlack) return false;
+    return true;
+}
+
+double fittedFontSize(const QString& text, const FontSpec& font, bool wrap, TextDirection direction,
+                      const QSizeF& boxMm, double floor) {
+    constexpr double kStep = 0.5;
+    FontSpec f = font;
+    while (f.size > floor && !textFits(text, f, wrap, direction, boxMm))
+        f.size = qMax(floor, f.size - kStep);
+    return f.size;
+}
+
 } // namespace zumraqa::reports

@@ -27,4 +27,14 @@ TextBlock layoutText(const QString& text, const FontSpec& font, HAlign align, bo
 double textHeightMm(const QString& text, const FontSpec& font, bool wrap, TextDirection direction,
                     double boxWidthMm);
 
+// Whether a text fits a box whole: all its lines within the height and, where it may not wrap,
+// each line within the width.
+bool textFits(const QString& text, const FontSpec& font, bool wrap, TextDirection direction,
+              const QSizeF& boxMm);
+
+// The size to set a text at so that it fits its box: its own size when it fits, else the first
+// size that fits going down by half points, but never below `floor` (where it may still overrun).
+double fittedFontSize(const QString& text, const FontSpec& font, bool wrap, TextDirection direction,
+                      const QSizeF& boxMm, double floor);
+
 } // namespace zumraqa::reports

@@ -271,5 +271,20 @@ TEST(ReportCommand, RefusesWhatItCannotRender) {
 }
 #endif
 
+// A long document tells how far its PDF is, page by page, and the PDF has every page.
+TEST(InvoicePdf, WritingReportsEachPageDoneOfAll) {
+    const Document doc =
+        layoutReport(shippedTemplate(QStringLiteral("sales/invoice_a5")), invoiceData(100));
+    const int total = static_cast<int>(doc.pages.size());
+    ASSERT_GE(total, 4);
+    std::vector<std::pair<int, int>> calls;
+    const QString pdf = tempDir() + QStringLiteral("/progress.pdf");
+    writePdf(doc, pdf, [&](int done, int all) { calls.emplace_back(done, all); });
+    ASSERT_EQ(static_cast<int>(calls.size()), total);
+    for (int i = 0; i < total; ++i)
+        EXPECT_EQ(calls[static_cast<std::size_t>(i)], std::make_pair(i + 1, total));
+    EXPECT_EQ(pdfPages(pdf), total);
+}
+
 } // namespace
 } // namespace zumraqa::reports
