@@ -137,27 +137,15 @@ void goTo(accounts::Vouchers& v, std::int64_t id) {
 }
 
 #ifndef ZUMRAQA_WITHOUT_REPORTS
-// Writes the document as writePdf does, with a progress bar by pages when there are many.
+// Writes the document with a progress bar by pages when there are many.
 void writeWithProgress(Context& ctx, const reports::Document& doc, const std::string& file) {
+    const QString path = QString::fromStdString(file);
     if (doc.pages.size() < 50) {
-        reports::writePdf(doc, QString::fromStdString(file));
+        reports::writePdf(doc, path);
         return;
     }
-    const QString path = QString::fromStdString(file);
-    {
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly))
-            throw std::runtime_error(
-                QStringLiteral("%1: %2").arg(path, probe.errorString()).toStdString());
-    }
-    QPdfWriter writer(path);
-    writer.setResolution(1200);
-    writer.setTitle(doc.title);
-    writer.setCreator(QStringLiteral("Zumraqa"));
-    const auto pages = static_cast<long long>(doc.pages.size());
-    reports::paintDocument(writer, doc, [&](int page) {
-        ctx.ui->progress("PDF", page + 1, pages);
-        return true;
+    reports::writePdf(doc, path, [&](int done, int total) {
+        ctx.ui->progress("PDF", done, total);
     });
     ctx.ui->progress("PDF", 0, 0);
 }
