@@ -237,8 +237,9 @@ Vouchers::Vouchers(data::DataModule& dm, shell::Interaction& ui, VoucherKind kin
             d.setValue("AmountText", Value());
             return;
         }
-        const std::string words = common::A1(d.amount("value1"));
-        d.setValue("AmountText", Value(std::string(common::utf8Prefix(words, kNotesChars))));
+        // Whole: cut at a hundred characters, the words of an amount in the tens of millions
+        // lose their dirhams and closing word, and would no longer say the amount printed.
+        d.setValue("AmountText", Value(common::A1(d.amount("value1"))));
     };
     // A posted voucher is locked, whichever path tries to change it.
     t.beforeEdit = [this, &im](Dataset& d) {
