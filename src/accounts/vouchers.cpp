@@ -32,6 +32,10 @@ bool editing(const Dataset& d) {
 
 Value integer(std::int64_t v) { return Value(static_cast<long long>(v)); }
 
+// A date the screens and printouts can show: the year 0000 passes as a calendar date, but the
+// calendar they use goes from 1 BC straight to AD 1, so such a voucher would list undated.
+bool voucherDate(const std::string& s) { return common::isDate(s) && s.compare(0, 4, "0000") != 0; }
+
 // The three receipt totals, as the screens show them under the receipts: every receipt, cash
 // (method 1), and every method but cash and 42. Each query holds its total as sum121; the three
 // are worked out in one pass over the receipts by method (an index keeps that pass in the index),
@@ -163,7 +167,7 @@ public:
         if (d.isNull("value1")) return kAmountRequired;
         if (auto p = common::numberProblem(common::NumberKind::SignedAmount, d.amount("value1")); !p.empty()) return p;
         if (!receipt() && d.isNull("Type_Pay")) return kPaymentNeedsMethod;
-        if (!d.isNull("TranDate") && !common::isDate(d.text("TranDate"))) return kBadVoucherDate;
+        if (!d.isNull("TranDate") && !voucherDate(d.text("TranDate"))) return kBadVoucherDate;
         if (auto p = common::textProblem(d.text("notes"), kNotesChars); !p.empty()) return "البيان / notes: " + p;
         return {};
     }
@@ -432,7 +436,7 @@ bool Vouchers::chooseDate() {
     if (m_impl->refuseIfPosted()) return false;
     if (m_ui.showModal("F_Date") != Answer::Ok) return false;
     const std::string date = m_impl->dateChoice();
-    if (!common::isDate(date)) {
+    if (!voucherDate(date)) {
         m_ui.warn(kBadVoucherDate);
         return false;
     }
@@ -525,7 +529,7 @@ bool Vouchers::setAmount(const std::string& text) {
 bool Vouchers::setDate(const std::string& date) {
     if (m_impl->refuseWithoutVoucher() || m_impl->refuseIfPosted()) return false;
     const std::string d = common::trimmed(date);
-    if (!common::isDate(d)) {
+    if (!voucherDate(d)) {
         m_ui.warn(kBadVoucherDate);
         return false;
     }

@@ -443,9 +443,15 @@ TEST_F(VoucherTest, PickersAndDateAndAccountSettersFillTheVoucher) {
     ui.onModal("F_Date", [] { return Answer::Ok; });
     ASSERT_TRUE(v->chooseDate());
     EXPECT_EQ(v->table().text("TranDate"), "2026-01-31");
+    // Year 0000 passes the calendar arithmetic but no screen or printout can show it.
+    for (const char* bad : {"2026-02-30", "0000-01-01", "2026-1-5"}) {
+        SCOPED_TRACE(bad);
+        ui.clear();
+        EXPECT_FALSE(v->setDate(bad));
+        EXPECT_EQ(ui.texts("warn"), std::vector<std::string>{accounts::kBadVoucherDate});
+    }
+    EXPECT_EQ(v->table().text("TranDate"), "2026-01-31");
     ui.clear();
-    EXPECT_FALSE(v->setDate("2026-02-30"));
-    EXPECT_EQ(ui.texts("warn"), std::vector<std::string>{accounts::kBadVoucherDate});
     EXPECT_FALSE(v->setAccount(999999));
     EXPECT_TRUE(ui.saw(accounts::kNoSuchAccount));
     EXPECT_FALSE(v->setPayType(999));
