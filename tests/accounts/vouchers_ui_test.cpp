@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <set>
+#include <utility>
 
 using namespace zumraqa;
 using namespace screen_test;
@@ -48,6 +49,12 @@ public:
     void progress(const std::string& caption, long long done, long long total) override {
         progressSeen.push_back({caption, done, total});
     }
+    // Run while a warning is up, as a real message box runs the events of the window below.
+    void warn(const std::string& text) override {
+        shell::ScriptedInteraction::warn(text);
+        if (whileWarning) whileWarning();
+    }
+    std::function<void()> whileWarning;
     struct Progress {
         std::string caption;
         long long done, total;
@@ -501,6 +508,65 @@ TEST_F(VoucherScreens, AdministratorPostsAndThePostedVoucherIsLockedOnTheScreen)
     w.resize(1366, 768);
     QApplication::processEvents();
     grab(w, "F_in_money_posted");
+}
+
+TEST_F(VoucherScreens, APostedReceiptIsNotTypedIntoInTheGridWhileAnOpenOneIs) {
+    addVoucher("in_money", customer, 30, 1);
+    addVoucher("in_money", customer, 40, 1);
+    test::exec(dm->connection(), "UPDATE in_money SET flag = 1 WHERE value1 = 30");
+    dm->ABSTable_in_money->refresh();
+    auto& w = screens->inMoney();
+    ASSERT_TRUE(showActive(&w));
+    auto* grid = child<ui::DBGrid>(w, "RzDBGrid1");
+    const int amountColumn = 5;
+    struct Case {
+        int row;
+        bool posted;
+    };
+    for (const Case c : {Case{0, true}, Case{1, false}}) {
+        ui.clear();
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(c.row, amountColumn));
+        ASSERT_EQ(dm->ABSTable_in_money->flag("flag"), c.posted);
+        QTest::keyClicks(grid, QStringLiteral("9"));
+        EXPECT_TRUE(ui.texts("warn").empty()) << "row " << c.row;
+        EXPECT_EQ(dm->ABSTable_in_money->state(),
+                  c.posted ? data::DatasetState::Browse : data::DatasetState::Edit)
+            << "row " << c.row;
+        if (!c.posted) press(w, "B_cancel");
+    }
+}
+
+TEST_F(VoucherScreens, AWrongAccountNumberIsRefusedOnceWhileItsMessageHasTheFocus) {
+    addVoucher("in_money", customer, 10, 1);
+    auto& w = screens->inMoney();
+    ASSERT_TRUE(showActive(&w));
+    auto* accNo = child<QLineEdit>(w, "AccNoEdit");
+    // The first message takes the focus from the box in a window of its own, as a real one does.
+    bool focusTaken = false;
+    QWidget message;
+    ui.whileWarning = [&] {
+        if (std::exchange(focusTaken, true)) return;
+        message.show();
+        message.activateWindow();
+        QApplication::processEvents();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&message));
+        message.hide();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        accNo->setFocus();
+    };
+    press(w, "B_edit");
+    for (const auto key : {Qt::Key_Return, Qt::Key_F5}) {
+        ui.clear();
+        focusTaken = false;
+        typeInto(w, "AccNoEdit", QStringLiteral("999"));
+        QTest::keyClick(accNo, key);
+        EXPECT_EQ(ui.texts("warn"), std::vector<std::string>{accounts::kNoSuchAccount}) << key;
+        EXPECT_EQ(dm->ABSTable_in_money->integer("no_st"), customer);
+    }
+    ui.whileWarning = nullptr;
+    press(w, "B_cancel");
 }
 
 TEST_F(VoucherScreens, PaymentsExportToASpreadsheetThatReadsBack) {

@@ -60,8 +60,10 @@ public:
 
     // Sets what is typed; true when nothing was typed or the account was taken.
     bool take() {
-        if (!link().modified()) return true;
+        if (m_taking || !link().modified()) return true;
+        m_taking = true;
         const bool taken = m_accept(text());
+        m_taking = false;
         m_link.refresh();
         return taken;
     }
@@ -77,12 +79,19 @@ protected:
         DBEdit::keyPressEvent(e);
     }
     void focusOutEvent(QFocusEvent* e) override {
+        // Another window coming forward (the refusal's own message among them) leaves the box
+        // holding the focus of its window: what is typed is neither judged nor written then.
+        if (m_taking || e->reason() == Qt::ActiveWindowFocusReason) {
+            QLineEdit::focusOutEvent(e);
+            return;
+        }
         take();
         DBEdit::focusOutEvent(e);
     }
 
 private:
     std::function<bool(const QString&)> m_accept;
+    bool m_taking = false;
 };
 
 } // namespace
@@ -485,6 +494,9 @@ void VoucherScreen::showVoucherState() {
         if (auto* b = findChild<QPushButton*>(QString::fromLatin1(name))) b->setEnabled(!posted);
     for (DBEdit* e : {m_date, m_accountNo, m_amount, m_notes})
         e->setReadOnly(posted);
+    // Nor can it be typed into in the grid: a cell's editor would be refused with a message
+    // box while its own key press is still being handled.
+    if (m_kind == VoucherKind::Receipt) m_grid->setReadOnly(posted);
 }
 
 void VoucherScreen::showEvent(QShowEvent* e) {
