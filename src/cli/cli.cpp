@@ -1,5 +1,7 @@
 #include "cli.h"
 
+#include <cerrno>
+
 #include <termios.h>
 #include <unistd.h>
 
@@ -195,7 +197,7 @@ void Context::printRows(const std::vector<std::string>& columns, const std::vect
             for (std::size_t i = 0; i < columns.size(); ++i) o[columns[i]] = toJson(r[i]);
             arr.push_back(o);
         }
-        *out << arr.dump(2) << "\n";
+        *out << arr.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         return;
     }
     std::vector<std::size_t> w(columns.size());
@@ -217,7 +219,7 @@ void Context::printObject(const std::vector<std::pair<std::string, Value>>& fiel
     if (json) {
         nlohmann::json o = nlohmann::json::object();
         for (auto& [k, v] : fields) o[k] = toJson(v);
-        *out << o.dump(2) << "\n";
+        *out << o.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         return;
     }
     std::size_t w = 0;
@@ -240,7 +242,7 @@ void Context::printDocument(const std::vector<std::string>& headColumns,
             arr.push_back(l);
         }
         o["lines"] = arr;
-        *out << o.dump(2) << "\n";
+        *out << o.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         return;
     }
     std::vector<std::pair<std::string, Value>> fields;
@@ -265,8 +267,9 @@ void answerItemSearch(Context& ctx, std::int64_t itemId, bool& missing) {
 std::int64_t documentNumber(const std::string& text, const char* what) {
     const std::string t = common::asciiDigits(text);
     char* end = nullptr;
+    errno = 0;
     const long long v = std::strtoll(t.c_str(), &end, 10);
-    if (t.empty() || *end != '\0') throw UsageError(std::string(what) + " must be a whole number: " + text);
+    if (t.empty() || *end != '\0' || errno == ERANGE) throw UsageError(std::string(what) + " must be a whole number: " + text);
     return v;
 }
 

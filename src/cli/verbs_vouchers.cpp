@@ -12,12 +12,11 @@
 #include "reports/report_output.h"
 #include "reports/report_template.h"
 #include "reports/template_paths.h"
-
-#include <QFile>
-#include <QPdfWriter>
 #endif
 
+#include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -110,8 +109,8 @@ Changes changes(Context& ctx) {
     c.amount = ctx.args.option("amount");
     c.date = dateOption(ctx, "date");
     c.notes = ctx.args.option("notes");
-    // What the notes box would not let through; a longer text is cut to the field, as the
-    // box cuts it.
+    // What the notes box would not let through (the vouchers also refuse a text longer than
+    // the field).
     if (c.notes) {
         if (const std::string problem = common::textProblem(*c.notes); !problem.empty()) {
             ctx.ui->warn("notes: " + problem);
@@ -228,9 +227,29 @@ int listVerb(Context& ctx, const Kind& k) {
     return kExitOk;
 }
 
+// The options each sub-command takes; any other is a usage error, not silently ignored.
+const std::map<std::string, std::set<std::string>>& subCommandOptions() {
+    static const std::map<std::string, std::set<std::string>> m = {
+        {"new", {"account", "amount", "pay", "date", "notes"}},
+        {"edit", {"account", "amount", "pay", "date", "notes"}},
+        {"show", {}},
+        {"list", {"from", "to", "pay", "account", "pdf", "xlsx"}},
+        {"totals", {}},
+        {"print", {"pdf"}},
+        {"post", {}},
+        {"delete", {"code"}},
+    };
+    return m;
+}
+
 int runVouchers(Context& ctx, const Kind& k) {
     const std::string sub =
         ctx.args.at(0, "the sub-command (new, edit, show, list, totals, print, post, delete)");
+    const auto known = subCommandOptions().find(sub);
+    if (known == subCommandOptions().end()) throw UsageError("unknown sub-command " + sub);
+    std::set<std::string> options = known->second;
+    options.insert({"user", "database", "key-file"});
+    ctx.args.checkKnown(options, {"json", "yes"});
     ctx.requireRight(k.right);
     auto& dm = ctx.dm();
     auto& session = ctx.session();
@@ -307,7 +326,9 @@ int runVouchers(Context& ctx, const Kind& k) {
                 " delete needs the supervisor code: --code CODE, ZUMRAQA_CODE or a terminal");
         ctx.ui->code = *code;
         if (!v.deleteVoucher()) {
-            ctx.ui->warn("لم يحذف الايصال المالي / the voucher was not deleted: " +
+            // A wrong code stops silently on the screen; here the caller needs to know why.
+            ctx.ui->warn("لم يحذف الايصال المالي / the voucher was not deleted (a wrong supervisor code, or "
+                         "it is no longer there): " +
                          std::to_string(id));
             return kExitRefused;
         }
@@ -342,7 +363,7 @@ const Registrar receiptVerb{
      "  receipt totals\n"
      "  receipt print ID --pdf FILE\n"
      "  receipt post ID --yes\n"
-     "  receipt delete ID --code CODE --yes\n"
+     "  receipt delete ID [--code CODE] --yes   (or the code from ZUMRAQA_CODE or a terminal)\n"
      "A new receipt is in cash (method 1) unless --pay names another; it is dated today unless\n"
      "--date says otherwise. The totals: every receipt, cash, and banks and electronic methods\n"
      "(every method but 1 and 42). Posting is for administrators; a posted receipt is neither\n"
@@ -362,7 +383,7 @@ const Registrar paymentVerb{
      "      [--pdf FILE | --xlsx FILE]\n"
      "  payment print ID --pdf FILE\n"
      "  payment post ID --yes\n"
-     "  payment delete ID --code CODE --yes\n"
+     "  payment delete ID [--code CODE] --yes   (or the code from ZUMRAQA_CODE or a terminal)\n"
      "A payment needs its payment method. Changing a payment and posting are for\n"
      "administrators; a posted payment is neither changed nor deleted. Needs the payments right.",
      kOptions,

@@ -345,7 +345,9 @@ void DataModule::build() {
             "طريقة الدفع";
         v->addLookupField("Lookup_Customer", F::Text, 55, {"no_st"}, *ABSTable_Accounts, {"no_st"}, "name_st");
         v->addLookupField("Lookup_User", F::Text, 45, {"USer_id"}, *ABSQuery_users, {"id"}, "UserName");
-        v->addCalculatedField("AmountText", F::Text, 100);
+        // The words of a large amount run past the hundred characters a stored text would
+        // hold; this one is never stored, so it is not cut (the voucher prints them whole).
+        v->addCalculatedField("AmountText", F::Text, 0);
     };
     ABSTable_in_money = table("ABSTable_in_money", "in_money");
     voucherFields(ABSTable_in_money);

@@ -234,6 +234,13 @@ TEST(VouchersCli, RefusalsChangeNothing) {
          shell::noRightMessage("B_out_money"),
          "cashier"},
         {"payments have no totals", {"payment", "totals"}, 2, ""},
+        {"an unknown sub-command", {"receipt", "frob", "999"}, 2, "frob"},
+        {"an option of another sub-command",
+         {"receipt", "new", "--account", acc, "--amount", "5", "--xlsx", "x.xlsx"},
+         2,
+         "--xlsx"},
+        {"a number beyond any voucher", {"receipt", "show", "99999999999999999999"}, 2, ""},
+        {"the year 0", {"receipt", "new", "--account", acc, "--amount", "5", "--date", "0000-01-01"}, 2, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -220,6 +220,13 @@ TEST_F(VoucherTest, NewVoucherWithTheDialogsCancelledHasItsDefaultsAndSavesWitho
         EXPECT_EQ(t.text("Lookup_User"), test::kAdmin);
         EXPECT_EQ(t.text("AmountText"), common::A1(12.5));
         EXPECT_FALSE(t.text("AmountText").empty());
+
+        // The words of a large amount run past a hundred characters and are shown whole.
+        ASSERT_TRUE(v->setAmount("373737373.373"));
+        const std::string words = common::A1(373737373.373);
+        ASSERT_GT(words.size(), 200u);
+        EXPECT_EQ(t.text("AmountText"), words);
+        v->cancel();
     }
 }
 

@@ -78,7 +78,7 @@ TEST(TypedNumbers, BoundsOfEachKind) {
 
 TEST(Dates, CalendarDatesAndTimesOfDay) {
     EXPECT_TRUE(isDate("2024-02-29"));
-    for (const char* bad : {"2023-02-29", "abc", "2024-1-01", "2024-13-01", "2024-02-29x", ""})
+    for (const char* bad : {"2023-02-29", "abc", "2024-1-01", "2024-13-01", "2024-02-29x", "", "0000-01-01"})
         EXPECT_FALSE(isDate(bad)) << bad;
     EXPECT_TRUE(isTime("23:59:59"));
     for (const char* bad : {"24:00:00", "12:60:00", "noon", "12:00", "1:00:00"}) EXPECT_FALSE(isTime(bad)) << bad;
