@@ -192,6 +192,7 @@ TEST_F(ScreensTest, PaymentMethodsAreEditedInPlaceButNeverDeletedFromThePicker) 
     EXPECT_EQ(stored("SELECT Type_Pay FROM Type_Pay WHERE id = " + dm->Type_Pay->text("id")).toString(), "شيك مصدق");
     const int alignment = grid.model()->index(0, 0).data(Qt::TextAlignmentRole).toInt();
     EXPECT_TRUE(alignment & Qt::AlignHCenter) << "the method's name is centred";
+    EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), u"طريقة الدفع"_s) << "no field name shown";
     dialog.reject();
 }
 

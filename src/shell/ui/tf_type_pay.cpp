@@ -24,7 +24,8 @@ TF_type_pay::TF_type_pay(data::DataModule& dm, QWidget* parent)
     auto* grid = new DBGrid(this);
     grid->setObjectName(QStringLiteral("DBGrid1"));
     grid->setDataSource(source);
-    grid->setColumns({{QStringLiteral("Type_Pay"), QStringLiteral("Type_Pay")}, {QStringLiteral("id"), QStringLiteral("id")}});
+    // Titled in words: the cashier picks from this list and should never read a field's name.
+    grid->setColumns({{QStringLiteral("Type_Pay"), QStringLiteral("طريقة الدفع")}, {QStringLiteral("id"), QStringLiteral("الرقم")}});
     grid->setDeleteAllowed(false);
     grid->horizontalHeader()->setStretchLastSection(true);
 
