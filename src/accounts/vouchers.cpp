@@ -4,6 +4,7 @@
 #include "common/amount_words.h"
 #include "common/dates.h"
 #include "common/limits.h"
+#include "common/raised.h"
 #include "common/text.h"
 #include "data/errors.h"
 #include "shell/codes.h"
@@ -18,6 +19,7 @@ using data::QueryDataset;
 using data::Value;
 using shell::Answer;
 using shell::Buttons;
+using common::Raised;
 
 namespace {
 
@@ -64,19 +66,6 @@ VoucherTotals readTotals(data::Statement& st) {
     st.reset();
     return t;
 }
-
-// Raises a switch for the length of a scope, whatever way the scope is left.
-class Raised {
-public:
-    explicit Raised(bool& flag) : m_flag(flag), m_was(flag) { m_flag = true; }
-    ~Raised() { m_flag = m_was; }
-    Raised(const Raised&) = delete;
-    Raised& operator=(const Raised&) = delete;
-
-private:
-    bool& m_flag;
-    bool m_was;
-};
 
 std::optional<double> sumOf(const QueryDataset* q) {
     if (!q || !q->active() || q->isEmpty() || q->isNull("sum121")) return std::nullopt;

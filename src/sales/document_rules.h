@@ -4,6 +4,7 @@
 // prices, the box-line tests, the SQL that counts lines in pieces, the checks of a return line
 // against its invoice, and the unit-of-work helpers of a header with its lines.
 
+#include "common/raised.h"
 #include "data/database.h"
 #include "data/dataset.h"
 #include "data/value.h"
@@ -29,18 +30,7 @@ data::Value integer(std::int64_t v);
 // "YYYY-MM-DD" as dd/mm/yyyy; any other text as it is.
 std::string shortDate(const std::string& stored);
 
-// Raises a flag for the length of a scope, whatever way the scope is left.
-class Raised {
-public:
-    explicit Raised(bool& flag) : m_flag(flag), m_was(flag) { m_flag = true; }
-    ~Raised() { m_flag = m_was; }
-    Raised(const Raised&) = delete;
-    Raised& operator=(const Raised&) = delete;
-
-private:
-    bool& m_flag;
-    bool m_was;
-};
+using common::Raised;
 
 // The document `id` of `table` (one of the program's own header tables) is stored as posted.
 bool storedPosted(data::Connection& c, const char* table, const data::Value& id);
