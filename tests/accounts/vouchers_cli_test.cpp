@@ -1,36 +1,24 @@
 // The command line's receipt and payment vouchers, run through the real program on a real
 // database.
 #include "accounts/vouchers.h"
-#include "shell/codes.h"
 #include "shell/database_setup.h"
 #include "shell/session.h"
+#include "support/cli_support.h"
 #include "support/test_support.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 using namespace zumraqa;
 using nlohmann::json;
+using test::has;
+using test::str;
+using test::supervisorCode;
 
 namespace {
 
 constexpr const char* kClerk = "clerk"; // both voucher rights, not an administrator
 constexpr const char* kClerkPassword = "clerk-pw";
-
-bool has(const std::string& text, const std::string& what) {
-    return text.find(what) != std::string::npos;
-}
-
-std::string str(const json& v) {
-    return std::to_string(v.get<long long>());
-}
-
-std::string supervisorCode() {
-    for (const auto& info : shell::allCodes())
-        if (info.code == shell::Code::Supervisor) return info.defaultValue;
-    return {};
-}
 
 // pdftotext's text with the direction marks round right-to-left runs taken out.
 std::string pdfText(const std::string& pdf) {
@@ -50,35 +38,15 @@ std::string pdfText(const std::string& pdf) {
     return out;
 }
 
-struct Desk {
-    test::TestDatabase db;
-    test::TempDir dir;
-    std::string keyFile = dir.file("key");
+struct Desk : test::CliShop {
     std::int64_t customer = 0, supplier = 0;
 
     Desk() {
-        std::ofstream(keyFile) << test::kKey << "\n";
         auto c = db.connect();
         customer = test::addAccount(*c, "زبون الايصالات", 8);
         supplier = test::addAccount(*c, "مورد الورق", 7);
         shell::addUser(*c, kClerk, kClerkPassword, {"B_in_money", "B_out_money"});
         shell::addUser(*c, "cashier", "cashier-pw", {"B_in_money"});
-    }
-    test::RunResult as(const std::string& user, const std::string& password,
-                       std::vector<std::string> args) {
-        std::vector<std::string> all = {"--database", db.path(), "--key-file",
-                                        keyFile,      "--user",  user};
-        all.insert(all.end(), args.begin(), args.end());
-        return test::runProgram(ZUMRAQA_CLI, all, {"ZUMRAQA_PASSWORD=" + password});
-    }
-    test::RunResult cli(std::vector<std::string> args) {
-        return as(test::kAdmin, test::kAdminPassword, std::move(args));
-    }
-    json ok(std::vector<std::string> args) {
-        args.insert(args.begin(), "--json");
-        const auto r = cli(args);
-        EXPECT_EQ(r.status, 0) << r.err;
-        return r.status == 0 ? json::parse(r.out) : json();
     }
     std::string account(std::int64_t no) const { return std::to_string(no); }
 };

@@ -5,21 +5,20 @@
 #include "shell/codes.h"
 #include "shell/database_setup.h"
 #include "shell/session.h"
+#include "support/cli_support.h"
 #include "support/test_support.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 using namespace zumraqa;
 using nlohmann::json;
+using test::has;
+using test::str;
+using test::supervisorCode;
 
 namespace {
-
-bool has(const std::string& text, const std::string& what) {
-    return text.find(what) != std::string::npos;
-}
 
 // Arabic letters as pdftotext gives them, in their shaped (presentation) forms, back to the
 // letters typed: each run of forms (isolated, final, initial, medial) of one letter.
@@ -66,41 +65,16 @@ std::string pdfText(const std::string& pdf) {
     return out;
 }
 
-std::string str(const json& v) {
-    return std::to_string(v.get<long long>());
-}
-
-struct SupplyShop {
-    test::TestDatabase db;
-    test::TempDir dir;
-    std::string keyFile = dir.file("key");
+struct SupplyShop : test::CliShop {
     std::int64_t supplier = 0;
 
     SupplyShop() {
-        std::ofstream(keyFile) << test::kKey << "\n";
         auto c = db.connect();
         // Item 1: a pen sold at 2.50 a piece, boxes of 12 at 25.
         test::exec(
             *c, "INSERT INTO ITEMS (ID_ITEM, ITEM, PRICE_ONE, PRICE_BOX, UNIT_ONE, UNIT_BOX, CAP) "
                 "VALUES ('123', 'قلم', 2.5, 25, 1, 2, 12)");
         supplier = test::addAccount(*c, "مورد الاقلام", 7); // a supplier
-    }
-    test::RunResult as(const std::string& user, const std::string& password,
-                       std::vector<std::string> args) {
-        std::vector<std::string> all = {"--database", db.path(), "--key-file",
-                                        keyFile,      "--user",  user};
-        all.insert(all.end(), args.begin(), args.end());
-        return test::runProgram(ZUMRAQA_CLI, all, {"ZUMRAQA_PASSWORD=" + password});
-    }
-    test::RunResult cli(std::vector<std::string> args) {
-        return as(test::kAdmin, test::kAdminPassword, std::move(args));
-    }
-    json ok(std::vector<std::string> args) {
-        std::vector<std::string> all = {"--json"};
-        all.insert(all.end(), args.begin(), args.end());
-        auto r = cli(all);
-        EXPECT_EQ(r.status, 0) << r.err;
-        return r.status == 0 ? json::parse(r.out) : json();
     }
     // A supply invoice in dollars at 3.5, from the supplier on account, with 10 pens at 2.00.
     json dollarInvoice() {
@@ -119,12 +93,6 @@ struct SupplyShop {
         return rows.empty() || rows[0][field].is_null() ? 0 : rows[0][field].get<double>();
     }
 };
-
-std::string supervisorCode() {
-    for (const auto& info : shell::allCodes())
-        if (info.code == shell::Code::Supervisor) return info.defaultValue;
-    return {};
-}
 
 } // namespace
 
