@@ -13,8 +13,10 @@
 #include "reports/fonts.h"
 #include "reports/report_output.h"
 #include "support/test_support.h"
+#include "printed_text.h"
 
 using namespace zumraqa;
+using test::printed;
 
 namespace {
 
@@ -45,21 +47,6 @@ void addReceipt(data::Connection& c, std::int64_t account, const std::string& da
 void addPayment(data::Connection& c, std::int64_t account, const std::string& date, double amount) {
     test::exec(c, "INSERT INTO out_money (no_st, value1, TranDate, Type_Pay) VALUES (:a, :v, :d, 1)",
                {{"a", account}, {"v", amount}, {"d", date}});
-}
-
-// Writes the document as a PDF (and PNGs beside it, to be looked at) and reads its text back,
-// without the direction marks pdftotext puts round right-to-left runs.
-QString printed(const reports::Document& doc, const test::TempDir& dir, const std::string& name) {
-    const QString pdf = QString::fromStdString(dir.file(name + ".pdf"));
-    reports::writePdf(doc, pdf);
-    const QString pngs = QStringLiteral(ZUMRAQA_ACCOUNTS_ARTEFACTS);
-    QDir().mkpath(pngs);
-    reports::writePngs(doc, pngs + u'/' + QString::fromStdString(name), 100);
-    const auto r = test::runProgram("/usr/bin/pdftotext", {"-layout", pdf.toStdString(), "-"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    QString text = QString::fromStdString(r.out).normalized(QString::NormalizationForm_KC);
-    text.remove(QRegularExpression(QStringLiteral("[\\x{200e}\\x{200f}\\x{202a}-\\x{202e}\\x{2066}-\\x{2069}]")));
-    return text;
 }
 
 QString line(const QString& text, const QString& containing) {

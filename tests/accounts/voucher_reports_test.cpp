@@ -3,6 +3,7 @@
 // program's account report tests.)
 #include "accounts/voucher_reports.h"
 #include "common/amount_words.h"
+#include "printed_text.h"
 #include "reports/report_output.h"
 #include "reports/text_block.h"
 #include "support/test_support.h"
@@ -17,6 +18,7 @@
 
 using namespace zumraqa;
 using accounts::VoucherKind;
+using test::printed;
 
 namespace {
 
@@ -91,22 +93,6 @@ data::Dataset& table(data::DataModule& dm, VoucherKind kind) {
     data::Dataset& ds = kind == VoucherKind::Receipt ? *dm.ABSTable_in_money : *dm.out_money;
     if (!ds.active()) ds.open();
     return ds;
-}
-
-// Writes the document as a PDF (and PNGs in the artefacts folder, to be looked at) and reads
-// its text back, without the direction marks pdftotext puts round right-to-left runs.
-QString printed(const reports::Document& doc, const test::TempDir& dir, const std::string& name) {
-    const QString pdf = QString::fromStdString(dir.file(name + ".pdf"));
-    reports::writePdf(doc, pdf);
-    const QString pngs = QStringLiteral(ZUMRAQA_ACCOUNTS_ARTEFACTS);
-    QDir().mkpath(pngs);
-    reports::writePngs(doc, pngs + u'/' + QString::fromStdString(name), 100);
-    const auto r = test::runProgram("/usr/bin/pdftotext", {"-layout", pdf.toStdString(), "-"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    QString text = QString::fromStdString(r.out).normalized(QString::NormalizationForm_KC);
-    text.remove(QRegularExpression(
-        QStringLiteral("[\\x{200e}\\x{200f}\\x{202a}-\\x{202e}\\x{2066}-\\x{2069}]")));
-    return text;
 }
 
 // Whether `text` holds `s`, spaces aside: pdftotext may part an Arabic letter from its vowel mark.
