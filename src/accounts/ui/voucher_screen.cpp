@@ -4,6 +4,7 @@
 #include "data/data_module.h"
 #include "report_runner.h"
 #include "shell/session.h"
+#include "shell/ui/screen_look.h"
 #include "shell/ui/tf_date.h"
 #include "ui/db_edit.h"
 #include "ui/db_grid.h"
@@ -22,7 +23,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -39,17 +39,6 @@ namespace {
 QString q(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
-
-// Draws menu captions whole: an underlined accelerator letter inside an Arabic word would
-// break the word's joined letters apart. The accelerators still work.
-class WholeWordStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override {
-        if (hint == SH_UnderlineShortcut) return 0;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
 
 // The account number box: a typed number is taken through the core, which refuses an
 // account that does not exist; a refused number is dropped and the stored one shown again.
@@ -126,12 +115,7 @@ QIcon voucherIcon(const QString& which) {
         p.drawChord(QRectF(4, 12, 16, 16), 0, 180 * 16);
     } else {
         // A padlock, open or closed.
-        const bool closed = which == QLatin1String("locked");
-        p.setPen(QPen(closed ? QColor(0xB0, 0x20, 0x20) : QColor(0x20, 0x80, 0x20), 2.5));
-        const QRectF shackle(6, 2, 12, 14);
-        p.drawArc(closed ? shackle : shackle.translated(5, -1), 0, 180 * 16);
-        p.setBrush(closed ? QColor(0xD0, 0x40, 0x40) : QColor(0x40, 0xA0, 0x40));
-        p.drawRoundedRect(QRectF(4, 10, 16, 12), 2, 2);
+        shell::ui::drawPadlock(p, which == QLatin1String("locked"));
     }
     return QIcon(pm);
 }
@@ -259,7 +243,7 @@ void VoucherScreen::build(const std::function<void(QHBoxLayout*)>& ownButtons,
     // The popup menu, whose short-cuts belong to the whole window.
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("PopupMenu1"));
-    auto* whole = new WholeWordStyle;
+    auto* whole = new shell::ui::WholeWordMenuStyle;
     whole->setParent(this);
     m_popup->setStyle(whole);
 
@@ -279,7 +263,7 @@ void VoucherScreen::build(const std::function<void(QHBoxLayout*)>& ownButtons,
 void VoucherScreen::buildMenuBar() {
     m_menuBar = new QMenuBar(this);
     m_menuBar->setObjectName(QStringLiteral("MainMenu1"));
-    auto* whole = new WholeWordStyle;
+    auto* whole = new shell::ui::WholeWordMenuStyle;
     whole->setParent(this);
     m_menuBar->setStyle(whole);
     QMenu* file = m_menuBar->addMenu(q("&ملف"));

@@ -4,6 +4,7 @@
 // padlock of the post button, Enter posting a typed line, the day panel, the barcode page
 // and the scaffold of the returns panel.
 
+#include "shell/ui/screen_look.h"
 #include "ui/dataset_model.h"
 
 #include <QString>
@@ -48,7 +49,7 @@ QPushButton* button(const QString& name, const QString& caption, QWidget* parent
 QAction* menuAction(QObject* owner, const QString& name, const QString& caption, QMenu* menu);
 
 // An open or a closed padlock for the post button.
-QIcon padlock(bool closed);
+using shell::ui::padlock;
 
 // The invoice header's area: captioned boxes in a grid, and at its left the side panel of
 // the header's buttons. Built in that order, so that Tab follows it.

@@ -11,6 +11,7 @@
 #include "sales/supply.h"
 #include "sales/supply_reports.h"
 #include "shell/session.h"
+#include "shell/ui/screen_look.h"
 #include "ui/db_edit.h"
 #include "ui/db_grid.h"
 #include "ui/db_lookup_combo_box.h"
@@ -129,17 +130,6 @@ public:
 private:
     DBGrid* m_grid;
     Brush m_brush;
-};
-
-// Draws the menu's captions whole: an underlined accelerator letter inside an Arabic word
-// would break the word's joined letters apart. The accelerators still work.
-class WholeWordMenuStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override {
-        if (hint == SH_UnderlineShortcut) return 0;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
 };
 
 } // namespace
@@ -504,7 +494,7 @@ QWidget* TF_LOOKSYS1::buildReturnsPanel() {
 void TF_LOOKSYS1::buildMenu() {
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("PopupMenu1"));
-    auto* whole = new WholeWordMenuStyle;
+    auto* whole = new shell::ui::WholeWordMenuStyle;
     whole->setParent(this); // goes after the menu: the screen's widgets are deleted first
     m_popup->setStyle(whole);
     auto toggle = [this](const char* name, const char* caption) {
