@@ -10,6 +10,9 @@
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 
+#include <utility>
+#include <vector>
+
 #include "conversions.h"
 #include "db_date_edit.h"
 #include "guard.h"
@@ -46,11 +49,28 @@ bool editing(const data::Dataset* ds) {
 
 // Editors by field: a list for lookup fields, a date box for dates, a text box otherwise.
 // An editor is loaded once: the dataset's notices while it is open must not undo typing.
+//
+// What an editor asks of the dataset (starting the edit, storing its value) runs while the
+// editor is still inside its own key or focus handler, and a rule may refuse it with a modal
+// message box. Until that call is over the editor is only hidden, never deleted (the box's
+// event loop would delete it under the handler), and it stores nothing more: the box taking
+// the focus must not make it ask again.
 class GridDelegate : public QStyledItemDelegate {
 public:
     explicit GridDelegate(DBGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
     QWidget* openEditor() const { return m_open; }
+
+    template <typename F>
+    void fromEditor(F&& call) const {
+        {
+            const QScopedValueRollback busy(m_busy, m_busy + 1);
+            call();
+        }
+        if (m_busy > 0) return;
+        for (const QPointer<QWidget>& editor : std::exchange(m_closed, {}))
+            if (editor) editor->deleteLater();
+    }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
@@ -76,9 +96,13 @@ public:
             line->setValidator(numberValidator(*f, line));
             if (f->type == data::FieldType::Text && f->size > 0) line->setMaxLength(f->size);
             line->setAlignment(alignmentOf(*f));
-            // The first key typed starts the edit, as in a bound text box.
-            connect(line, &QLineEdit::textEdited, line, [model] {
-                if (!editing(model->dataset())) model->beginEdit();
+            // A change starts the edit, as in a bound text box (typing into a closed cell has
+            // started it already); when the row refuses it, the editor goes.
+            connect(line, &QLineEdit::textEdited, line, [this, model, line] {
+                if (editing(model->dataset())) return;
+                bool started = false;
+                fromEditor([&] { started = model->beginEdit(); });
+                if (!started) m_grid->closeRefused(line);
             });
             editor = line;
         }
@@ -88,7 +112,8 @@ public:
 
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
         if (editor == m_open) m_open = nullptr;
-        QStyledItemDelegate::destroyEditor(editor, index);
+        if (m_busy > 0) m_closed.push_back(editor);
+        else QStyledItemDelegate::destroyEditor(editor, index);
     }
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
@@ -109,6 +134,11 @@ public:
     }
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (m_busy > 0) return;
+        fromEditor([&] { storeValue(editor, model, index); });
+    }
+
+    void storeValue(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
         if (auto* box = qobject_cast<QComboBox*>(editor)) {
             if (box->currentIndex() >= 0) model->setData(index, box->currentData());
         } else if (auto* date = qobject_cast<QDateEdit*>(editor)) {
@@ -147,6 +177,8 @@ public:
 private:
     DBGrid* m_grid;
     mutable QPointer<QWidget> m_open;
+    mutable int m_busy = 0;
+    mutable std::vector<QPointer<QWidget>> m_closed; // closed during a call from an editor
 };
 
 DBGrid::DBGrid(QWidget* parent) : DBGrid(nullptr, parent) {}
@@ -271,6 +303,33 @@ void DBGrid::commitOpenEditor() {
 // focus on like a Tab, and the grid would move the dataset.
 void DBGrid::dropEditor() {
     if (QWidget* editor = m_delegate->openEditor()) QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void DBGrid::closeRefused(QWidget* editor) {
+    if (editor == m_delegate->openEditor()) QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+// A key typed into a closed cell is a change: the row is put into edit before an editor
+// opens, so that a refusal and its message come while no editor is handling the key, and
+// no editor opens on a row that refused.
+bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    m_refused = false;
+    if (trigger != AnyKeyPressed || !(editTriggers() & trigger) || state() == EditingState || !index.isValid() ||
+        !(m_model->flags(index) & Qt::ItemIsEditable) || editing(m_model->dataset()) || !m_model->canModify())
+        return QTableView::edit(index, trigger, event);
+    const int row = index.row(), column = index.column();
+    if (!m_model->beginEdit()) {
+        m_refused = true;
+        return false;
+    }
+    // Starting the edit may have read the row anew.
+    return QTableView::edit(m_model->index(row, column), trigger, event);
+}
+
+void DBGrid::keyboardSearch(const QString& search) {
+    // Not for a key a refused edit has answered: the cursor stays on the row that refused.
+    if (std::exchange(m_refused, false)) return;
+    QTableView::keyboardSearch(search);
 }
 
 void DBGrid::nextCell() {

@@ -44,10 +44,13 @@ public:
     // Asked before Ctrl+Delete deletes the current row; the default asks the user.
     void setConfirmDelete(std::function<bool()> ask) { m_confirmDelete = std::move(ask); }
 
+    void keyboardSearch(const QString& search) override;
+
 signals:
     void ellipsisClicked(const QString& field);
 
 protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -64,6 +67,7 @@ private:
     bool act(const std::function<void(data::Dataset&)>& action);
     void commitOpenEditor();
     void dropEditor();
+    void closeRefused(QWidget* editor);
     void nextCell();
     bool onEllipsis(const QPoint& pos) const;
     QRect ellipsisRect(const QModelIndex& index) const;
@@ -72,6 +76,7 @@ private:
     DatasetModel* m_model = nullptr;
     GridDelegate* m_delegate;
     bool m_following = false;
+    bool m_refused = false; // the key just typed was answered by a refused edit
     int m_column = 0;
     QStringList m_fittedFor;
     EnterKey m_enterKey = EnterKey::Post;

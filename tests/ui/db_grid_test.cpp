@@ -1,6 +1,14 @@
+#include <QComboBox>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
 
 #include "ui/db_edit.h"
 #include "ui_test_support.h"
@@ -16,6 +24,25 @@ const std::vector<std::string> kNames = {"أحمد", "بشير", "جمال", "خ
 
 std::string storedName(data::Connection& c, std::int64_t id) {
     return data::queryScalar(c, "SELECT name_st FROM STUDENT WHERE no_st = " + std::to_string(id)).toString();
+}
+
+// Says why in a modal box, as the rules of a locked row do; the box takes the focus, and is
+// closed after a few turns of its own event loop, as a user would.
+void warnModally() {
+    QMessageBox box(QMessageBox::Warning, u"تنبيه"_s, u"لا يمكن التعديل"_s, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    QTimer closer;
+    int turns = 0; // a few turns of its own loop go by before it is closed
+    QObject::connect(&closer, &QTimer::timeout, &box, [&box, &turns] {
+        if (QApplication::activeModalWidget() == &box && ++turns == 3) box.accept();
+    });
+    closer.start(0);
+    box.exec();
+}
+
+bool editorOpen(const ui::DBGrid& grid) {
+    const auto children = grid.viewport()->findChildren<QWidget*>();
+    return std::any_of(children.begin(), children.end(), [](QWidget* w) { return w->isVisible(); });
 }
 
 } // namespace
@@ -177,4 +204,107 @@ TEST_F(GridTest, LargeTableOpensAndScrollsToTheEnd) {
     test::clickCell(grid, 5, 1);
     EXPECT_EQ(ds.recNo(), 5);
     EXPECT_EQ(ds.text("name_st"), "حساب 6");
+}
+
+// A row whose rules refuse an edit says why in a message box and stays as it was, however
+// the edit was begun: no editor stays open, the key does not jump to another row, the
+// refusal is told once, and the grid works on afterwards.
+TEST_F(GridTest, AnEditRefusedWithAMessageLeavesTheRowAsItWas) {
+    addAccounts({"أحمد", "بشير", "سالم"});
+    auto& ds = *dm->ABSTable_Accounts;
+    int refusals = 0, pulledAway = 0;
+    bool refuse = true;
+    ds.beforeEdit = [&](data::Dataset&) {
+        if (!refuse) return;
+        ++refusals;
+        // Whatever widget the key is in must outlive the box: it goes on handling the key.
+        const QPointer<QWidget> inKey = QApplication::focusWidget();
+        warnModally();
+        if (!inKey) ++pulledAway;
+        throw data::AbortOperation();
+    };
+    ui::DBGrid grid(dm->DS_Accounts);
+    grid.setColumns({{u"name_st"_s}, {u"Lookup_Type_Account"_s}});
+    grid.resize(500, 300);
+    test::showActive(grid);
+    const std::string type = test::cellText(grid, 1, 1);
+    struct Case {
+        const char* how;
+        int column;
+        std::function<void()> edit;
+    };
+    const std::vector<Case> cases = {
+        {"typing into the cell", 0, [] { test::typeText(u"س"_s); }},
+        {"F2, then typing", 0,
+         [&] {
+             QTest::keyClick(&grid, Qt::Key_F2);
+             test::typeText(u"س"_s);
+         }},
+        {"F2 on a list, then picking and Enter", 1,
+         [&] {
+             QTest::keyClick(&grid, Qt::Key_F2);
+             auto* list = qobject_cast<QComboBox*>(QApplication::focusWidget());
+             ASSERT_NE(list, nullptr);
+             list->setCurrentIndex(list->findText(u"الموردين"_s));
+             test::pressEnter();
+         }},
+    };
+    for (const auto& c : cases) {
+        refusals = pulledAway = 0;
+        test::showActive(grid); // back from the box
+        test::clickCell(grid, 1, c.column);
+        grid.setFocus();
+        // Keys come from the running event loop, as in the program.
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            c.edit();
+            loop.quit();
+        });
+        loop.exec();
+        QTest::qWait(0);
+        EXPECT_EQ(refusals, 1) << c.how;
+        EXPECT_EQ(pulledAway, 0) << c.how;
+        EXPECT_EQ(ds.state(), DatasetState::Browse) << c.how;
+        EXPECT_EQ(ds.recNo(), 1) << c.how;
+        EXPECT_EQ(grid.currentIndex().row(), 1) << c.how;
+        EXPECT_FALSE(editorOpen(grid)) << c.how;
+        EXPECT_EQ(test::cellText(grid, 1, 0), "بشير") << c.how;
+        EXPECT_EQ(test::cellText(grid, 1, 1), type) << c.how;
+    }
+
+    refuse = false;
+    test::showActive(grid);
+    test::clickCell(grid, 1, 0);
+    grid.setFocus();
+    test::typeText(u"س"_s);
+    test::pressEnter();
+    EXPECT_EQ(ds.state(), DatasetState::Browse);
+    EXPECT_EQ(storedName(dm->connection(), ds.integer("no_st")), "س");
+    EXPECT_TRUE(errors.empty());
+}
+
+// A post refused with a message box keeps what was typed, in edit, for the user to mend.
+TEST_F(GridTest, APostRefusedWithAMessageKeepsTheRowInEdit) {
+    addAccounts({"أحمد", "بشير"});
+    auto& ds = *dm->ABSTable_Accounts;
+    int refusals = 0;
+    ds.beforePost = [&](data::Dataset&) {
+        ++refusals;
+        warnModally();
+        throw data::AbortOperation();
+    };
+    ui::DBGrid grid(dm->DS_Accounts);
+    grid.setColumns({{u"name_st"_s}});
+    test::showActive(grid);
+    test::clickCell(grid, 1, 0);
+    grid.setFocus();
+    test::typeText(u"سالم"_s);
+    test::pressEnter();
+    QTest::qWait(0);
+    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(ds.state(), DatasetState::Edit);
+    EXPECT_EQ(ds.text("name_st"), "سالم");
+    EXPECT_EQ(storedName(dm->connection(), ds.integer("no_st")), "بشير");
+    ds.cancel();
+    EXPECT_EQ(test::cellText(grid, 1, 0), "بشير");
 }
