@@ -1,6 +1,6 @@
 // Times the receipt (argument "receipt", the default) or payment ("payment") screen on
 // $ZUMRAQA_BENCH_DB (default key): the screen made, then shown and painted, the first time and
-// again. Not a test: run it by hand on a copy of a busy database.
+// again (the payments screen moved to its last payment as part of it). Not a test: run it by hand on a copy of a busy database.
 #include "../support/screen_timing.h"
 #include "accounts/ui/accounts_screens.h"
 #include "accounts/ui/tf_in_money.h"
@@ -34,6 +34,12 @@ int main(int argc, char** argv) {
                           static_cast<long long>(table.integer("id")),
                           static_cast<long long>(table.recordCount()), totals.all.value_or(0));
             return std::string(about);
+        }, [&] {
+            // The payments screen stays where it was; it is timed on its last payment too.
+            if (!payments) return;
+            data::TableDataset& table = screen.vouchers().table();
+            if (!table.active()) table.open();
+            table.last();
         });
         return 0;
     });

@@ -62,10 +62,13 @@ inline int runTiming(int argc, char** argv, const std::function<int(BenchShop&)>
 
 // Shows and paints `screen` five times, printing each showing's time and what `about` says of
 // what it showed.
-inline void timeShowings(QWidget& screen, const std::function<std::string()>& about) {
+// `before` (when given) runs inside each timed showing, just before the screen is shown.
+inline void timeShowings(QWidget& screen, const std::function<std::string()>& about,
+                         const std::function<void()>& before = {}) {
     for (int run = 0; run < 5; ++run) {
         QElapsedTimer t;
         t.start();
+        if (before) before();
         screen.show();
         QApplication::processEvents();
         const QPixmap shot = screen.grab();
