@@ -1,6 +1,7 @@
 // Times the receipt (argument "receipt", the default) or payment ("payment") screen on
 // $ZUMRAQA_BENCH_DB (default key): the screen made, then shown and painted, the first time and
-// again (the payments screen moved to its last payment as part of it). Not a test: run it by hand on a copy of a busy database.
+// again (the payments screen moved to its last payment as part of it). Not a test: run it by
+// hand on a copy of a busy database.
 #include "../support/screen_timing.h"
 #include "accounts/ui/accounts_screens.h"
 #include "accounts/ui/tf_in_money.h"
