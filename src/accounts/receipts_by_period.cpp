@@ -1,0 +1,1 @@
+#include "receipts_by_period.h"

@@ -1,0 +1,1 @@
+#include "tf_tran_day_in_money.h"
