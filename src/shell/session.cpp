@@ -19,6 +19,7 @@ std::optional<ScreenRight> screenRight(const std::string& screen) {
         {"F_LOOKSYS", {"B_Sales", false}},
         {"F_Out_Money", {"B_out_money", false}},
         {"F_in_money", {"B_in_money", false}},
+        {"F_TranDayIn_Money", {"B_in_money", false}},
         {"F_Accounts", {"B_Accounts", false}},
         {"F_Report", {"B_Reports", false}},
         {"F_Setting", {"B_Setting", true}},

@@ -10,6 +10,7 @@
 #include "tf_list_customer.h"
 #include "tf_out_money.h"
 #include "tf_search_by_name_acc.h"
+#include "tf_tran_day_in_money.h"
 
 namespace zumraqa::accounts::ui {
 
@@ -33,6 +34,8 @@ AccountsScreens::AccountsScreens(data::DataModule& dm, shell::Interaction& ui,
                   [this] { return new TF_in_money(m_dm, m_ui, m_session, m_parent); });
     m_screens.add("F_Out_Money",
                   [this] { return new TF_Out_Money(m_dm, m_ui, m_session, m_parent); });
+    m_screens.add("F_TranDayIn_Money",
+                  [this] { return new TF_TranDayIn_Money(m_dm, m_ui, m_parent); });
 }
 
 AccountsScreens::~AccountsScreens() = default;
@@ -54,6 +57,9 @@ TF_in_money& AccountsScreens::inMoney() {
 }
 TF_Out_Money& AccountsScreens::outMoney() {
     return m_screens.get<TF_Out_Money>("F_Out_Money");
+}
+TF_TranDayIn_Money& AccountsScreens::tranDayInMoney() {
+    return m_screens.get<TF_TranDayIn_Money>("F_TranDayIn_Money");
 }
 
 std::optional<shell::Answer> AccountsScreens::show(const std::string& name) {

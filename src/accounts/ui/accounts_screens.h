@@ -30,6 +30,7 @@ class TF_ListCustomer;
 class TF_SearchByNameAcc;
 class TF_in_money;
 class TF_Out_Money;
+class TF_TranDayIn_Money;
 
 // The accounts' screens, each made on first use and kept for the rest of the run. Making
 // the registry attaches the rules of the accounts' datasets to the data module. With a
@@ -49,9 +50,10 @@ public:
     TF_ListCustomer& listCustomer();
     TF_in_money& inMoney();
     TF_Out_Money& outMoney();
+    TF_TranDayIn_Money& tranDayInMoney();
 
     // Shows a screen by its name modally (F_Accounts, F_Accounts_Sheets, F_SearchByNameAcc,
-    // F_ListCustomer, F_in_money, F_Out_Money); empty for any other name.
+    // F_ListCustomer, F_in_money, F_Out_Money, F_TranDayIn_Money); empty for any other name.
     std::optional<shell::Answer> show(const std::string& name);
     void registerWith(shell::ui::QtInteraction& qt);
 
