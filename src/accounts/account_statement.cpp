@@ -13,33 +13,24 @@ using data::Value;
 
 namespace {
 
-// The documents of one account, debit or credit, as the balance counts them: each in the
-// books' currency (data::bookValueSql). Every source is read by (account, method, date) or
-// (account, date), so that a busy account reads only its own rows.
-std::string rangeSql() {
-    auto doc = [](int src, const char* table) {
-        return std::string(src ? " UNION ALL " : "") + "SELECT " + std::to_string(src) + (src ? "" : " AS src") +
-               ", id, dateTran, " + data::bookValueSql(table) + " FROM " + table +
-               " WHERE StNo = :a AND idDisplay = 4 AND dateTran >= :d1 AND dateTran <= :d2";
-    };
-    return doc(0, "Looksys") + doc(1, "Looksys1") + doc(2, "Looksys2") + doc(3, "Looksys3") +
-           " UNION ALL SELECT 4, id, TranDate, value1 FROM in_money"
-           " WHERE no_st = :a AND TranDate >= :d1 AND TranDate <= :d2"
-           " UNION ALL SELECT 5, id, TranDate, value1 FROM out_money"
-           " WHERE no_st = :a AND TranDate >= :d1 AND TranDate <= :d2"
-           " ORDER BY 3, 1, 2";
+struct Source {
+    const char* table;
+    const char* date;
+    bool voucher;
+};
+// By DocumentKind.
+constexpr Source kSources[kDocumentKinds] = {{"Looksys", "dateTran", false},  {"Looksys1", "dateTran", false},
+                                              {"Looksys2", "dateTran", false}, {"Looksys3", "dateTran", false},
+                                              {"in_money", "TranDate", true},  {"out_money", "TranDate", true}};
+
+std::string amountSql(const Source& s) { return s.voucher ? std::string("value1") : data::bookValueSql(s.table); }
+std::string whereSql(const Source& s, const DocumentFilter& f) {
+    return " FROM " + std::string(s.table) + " WHERE (" + (s.voucher ? f.voucher : f.header) + ")";
 }
 
-// Before the range; a document without a date counts here, as it does in the balance.
-std::string beforeSql() {
-    auto doc = [](const char* table) {
-        return "(SELECT total(" + data::bookValueSql(table) + ") FROM " + table +
-               " WHERE StNo = :a AND idDisplay = 4 AND ifnull(dateTran, '') < :d1)";
-    };
-    return "SELECT " + doc("Looksys") + " + " + doc("Looksys3") +
-           " + (SELECT total(value1) FROM out_money WHERE no_st = :a AND ifnull(TranDate, '') < :d1), " +
-           doc("Looksys1") + " + " + doc("Looksys2") +
-           " + (SELECT total(value1) FROM in_money WHERE no_st = :a AND ifnull(TranDate, '') < :d1)";
+void bindFilter(data::Statement& st, const DocumentFilter& f) {
+    for (const auto& [name, value] : f.params)
+        if (st.hasParameter(name)) st.bind(name, value);
 }
 
 const char* const kNotes[] = {kNoteSale, kNoteSupply, kNoteSalesReturn, kNotePurchaseReturn, kNoteReceipt, kNotePayment};
@@ -48,6 +39,59 @@ constexpr bool kDebit[] = {true, false, false, true, false, true};
 double fourPlaces(double v) { return std::round(v * 10000.0) / 10000.0; }
 
 } // namespace
+
+// Each kind is read in (date, number) order from its own index; the kinds are then merged by
+// date, the earlier kind first on a tie.
+std::vector<DatedDocument> documentsBetween(data::Connection& c, const DocumentFilter& filter, const std::string& from,
+                                            const std::string& to) {
+    std::vector<DatedDocument> byKind[kDocumentKinds];
+    for (int k = 0; k < kDocumentKinds; ++k) {
+        const Source& s = kSources[k];
+        const std::string date = s.date;
+        auto st = c.prepare("SELECT id, " + date + ", " + amountSql(s) + whereSql(s, filter) + " AND " + date +
+                            " >= :d1 AND " + date + " <= :d2 ORDER BY " + date + ", id");
+        bindFilter(*st, filter);
+        st->bind("d1", Value(from));
+        st->bind("d2", Value(to));
+        while (st->step()) {
+            DatedDocument d{static_cast<DocumentKind>(k), st->column(0).toInt(), st->column(1).toString(), {}};
+            const Value amount = st->column(2);
+            if (!amount.isNull()) d.amount = amount.toDouble();
+            byKind[k].push_back(std::move(d));
+        }
+    }
+    std::vector<DatedDocument> out;
+    std::size_t total = 0, at[kDocumentKinds] = {};
+    for (auto& v : byKind) total += v.size();
+    out.reserve(total);
+    while (out.size() < total) {
+        int next = -1;
+        for (int k = 0; k < kDocumentKinds; ++k)
+            if (at[k] < byKind[k].size() && (next < 0 || byKind[k][at[k]].date < byKind[next][at[next]].date))
+                next = k;
+        out.push_back(std::move(byKind[next][at[next]++]));
+    }
+    return out;
+}
+
+std::array<double, kDocumentKinds> totalsBefore(data::Connection& c, const DocumentFilter& filter,
+                                                const std::string& from) {
+    // Two sums a kind, so that each reads a range of its index: the dated documents before the
+    // day and those without a date.
+    std::string sql = "SELECT ";
+    for (int k = 0; k < kDocumentKinds; ++k) {
+        const Source& s = kSources[k];
+        const std::string part = "(SELECT total(" + amountSql(s) + ")" + whereSql(s, filter) + " AND " + s.date;
+        sql += std::string(k ? ", " : "") + part + " < :d1) + " + part + " IS NULL)";
+    }
+    auto st = c.prepare(sql);
+    bindFilter(*st, filter);
+    st->bind("d1", Value(from));
+    std::array<double, kDocumentKinds> out{};
+    if (st->step())
+        for (int k = 0; k < kDocumentKinds; ++k) out[k] = st->column(k).toDouble();
+    return out;
+}
 
 void AccountStatement::clear() {
     m_rows.clear();
@@ -70,33 +114,23 @@ void AccountStatement::run(data::Connection& c, std::int64_t account, double ope
     m_period.FromDate = from;
     m_period.ToDate = to;
 
-    auto before = c.prepare(beforeSql());
-    before->bind("a", Value(account));
-    before->bind("d1", Value(from));
-    if (before->step()) {
-        m_period.v1 = before->column(0).toDouble();
-        m_period.v2 = before->column(1).toDouble();
-    }
+    // Documents on account: of the account, paid by the account method.
+    const DocumentFilter filter{"StNo = :a AND idDisplay = 4", "no_st = :a", {{"a", Value(account)}}};
+    const auto before = totalsBefore(c, filter, from);
+    for (int k = 0; k < kDocumentKinds; ++k) (kDebit[k] ? m_period.v1 : m_period.v2) += before[k];
     m_period.Balance_before = m_period.v1 - m_period.v2;
 
-    auto range = c.prepare(rangeSql());
-    range->bind("a", Value(account));
-    range->bind("d1", Value(from));
-    range->bind("d2", Value(to));
-    while (range->step()) {
-        const auto src = range->column(0).toInt();
-        if (src < 0 || src > 5) continue;
+    for (auto& d : documentsBetween(c, filter, from, to)) {
+        const auto k = static_cast<int>(d.kind);
         StatementRow r;
         r.id = static_cast<std::int64_t>(m_rows.size()) + 1;
-        r.ID_No = range->column(1).toInt();
-        r.DateTran = range->column(2).toString();
-        const Value amount = range->column(3);
-        std::optional<double> v = amount.isNull() ? std::nullopt : std::optional<double>(amount.toDouble());
-        (kDebit[src] ? r.Value1 : r.Value2) = v;
-        r.Notes = kNotes[src];
+        r.ID_No = d.id;
+        r.DateTran = std::move(d.date);
+        (kDebit[k] ? r.Value1 : r.Value2) = d.amount;
+        r.Notes = kNotes[k];
         m_rows.push_back(std::move(r));
     }
-    // The rows are added in (date, source, document) order, so insertion order is index order.
+    // The rows are added in (date, kind, document) order, so insertion order is index order.
     double b = m_period.Balance_before + m_opening;
     for (auto& r : m_rows) {
         b += r.Value1.value_or(0) - r.Value2.value_or(0);

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "data/value.h"
 
 namespace zumraqa::data {
 class Connection;
@@ -29,6 +33,34 @@ struct StatementRow {
     std::int64_t ID_No = 0; // number of the source document
     std::string Notes;
 };
+
+// The kinds of document a statement lists, in their order within one date.
+enum class DocumentKind { Sale, Supply, SalesReturn, PurchaseReturn, Receipt, Payment };
+inline constexpr int kDocumentKinds = 6;
+
+// Which documents a statement follows: an SQL condition over the four document header tables
+// and one over the two voucher tables, with the named parameters they take.
+struct DocumentFilter {
+    std::string header;
+    std::string voucher;
+    std::vector<std::pair<std::string, data::Value>> params;
+};
+
+struct DatedDocument {
+    DocumentKind kind;
+    std::int64_t id = 0;
+    std::string date;
+    std::optional<double> amount; // in the books' currency (data::bookValue)
+};
+
+// The documents dated from `from` to `to` (both included), by date, within one date by kind
+// and then by number.
+std::vector<DatedDocument> documentsBetween(data::Connection& c, const DocumentFilter& filter,
+                                            const std::string& from, const std::string& to);
+// The total of each kind (indexed by DocumentKind) dated before `from`; a document without a
+// date counts here too, since no period lists it.
+std::array<double, kDocumentKinds> totalsBefore(data::Connection& c, const DocumentFilter& filter,
+                                                const std::string& from);
 
 struct StatementPeriod {
     std::string FromDate, ToDate;

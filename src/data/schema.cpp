@@ -42,10 +42,15 @@ std::vector<ColumnDef> voucher(bool withOk) {
     if (withOk) c.push_back(B("ok"));
     return c;
 }
-std::vector<IndexDef> headerIndexes(const char* masterField) {
-    // The fifth lets the per-account sums of documents on account stream in account order;
-    // the sixth reads one account's documents of a period, and its sums before, from the index.
-    return {U({masterField, "id"}), X({"StNo"}), X({"dateTran"}), X({"idDisplay", "dateTran"}),
+// `valued`: the header keeps a rate beside its total (its value in the books needs both).
+std::vector<IndexDef> headerIndexes(const char* masterField, bool valued = false) {
+    // The fourth reads one payment method's documents of a period, and its sums before, from
+    // the index alone (the cash book); the fifth lets the per-account sums of documents on
+    // account stream in account order; the sixth reads one account's documents of a period,
+    // and its sums before, from the index.
+    std::vector<std::string> byMethod = {"idDisplay", "dateTran", "Tot"};
+    if (valued) byMethod.push_back("Rate");
+    return {U({masterField, "id"}), X({"StNo"}), X({"dateTran"}), X(std::move(byMethod)),
             X({"idDisplay", "StNo", "Tot"}), X({"StNo", "idDisplay", "dateTran", "Tot"})};
 }
 std::vector<IndexDef> lineIndexes() {
@@ -123,7 +128,7 @@ std::vector<TableDef> buildTables() {
                  {A("id"), I("ID_Master"), I("idDisplay"), D("dateTran"), Tm("TimeTran"), I("StNo"), T("NameSt", 45),
                   T("notes", 85), B("ok"), I("user_id"), M("Tot"), T("no_doc", 20), I("Type_Currency"), M("Rate"),
                   T("No_Doc121", 20)},
-                 headerIndexes("ID_Master")});
+                 headerIndexes("ID_Master", true)});
     t.push_back({"d_z1",
                  {A("id"), I("id_m"), T("items", 35), R("Qty"), M("Price"), M("Amount"), I("id_item"), I("ID_uNIT"),
                   R("CAP")},
@@ -137,18 +142,20 @@ std::vector<TableDef> buildTables() {
     auto purchaseReturn = returnHeader();
     purchaseReturn.push_back(I("Type_Currency"));
     purchaseReturn.push_back(M("Rate"));
-    auto purchaseReturnIndexes = headerIndexes("ID_Master");
+    auto purchaseReturnIndexes = headerIndexes("ID_Master", true);
     purchaseReturnIndexes.push_back(X({"no_doc"}));
     t.push_back({"Looksys3", purchaseReturn, purchaseReturnIndexes});
     t.push_back({"d_z3", returnLines(), lineIndexes()});
     t.push_back({"Master_Day", {A("ID_Master"), D("DateTran")}, {}});
     // The fourth: an account's vouchers of a period and their sums read from the index alone.
     // The fifth (receipts): the receipt totals by payment method read from the index alone.
+    // The last: one payment method's vouchers of a period and their sums before (the cash book).
     t.push_back({"in_money", voucher(true),
                  {U({"id", "no_st"}), X({"no_st", "TranDate"}), X({"TranDate"}), X({"no_st", "TranDate", "value1"}),
-                  X({"Type_Pay", "value1"})}});
+                  X({"Type_Pay", "value1"}), X({"Type_Pay", "TranDate", "value1"})}});
     t.push_back({"out_money", voucher(false),
-                 {U({"id", "no_st"}), X({"no_st", "TranDate"}), X({"TranDate"}), X({"no_st", "TranDate", "value1"})}});
+                 {U({"id", "no_st"}), X({"no_st", "TranDate"}), X({"TranDate"}), X({"no_st", "TranDate", "value1"}),
+                  X({"Type_Pay", "TranDate", "value1"})}});
     t.push_back({"salary",
                  {A("id"), T("emp_id", 20), T("emp_name", 100), T("idnation", 20), T("idaccbank", 20), T("bank", 35),
                   I("m"), I("y"), D("datetran"), M("BASIC"), M("TAMAN"), M("TATHAMAN"), M("JAHAD"), M("RAAUISAHUA"),
