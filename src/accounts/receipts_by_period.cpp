@@ -21,10 +21,16 @@ constexpr const char* kListSql = "Select *\n"
 constexpr const char* kPayTypesSql = "Select *\nfrom Type_Pay";
 constexpr const char* kAccountsSql = "Select no_st,name_st,type_class\nfrom student";
 
-Value integer(std::int64_t v) { return Value(static_cast<long long>(v)); }
+Value integer(std::int64_t v) {
+    return Value(static_cast<long long>(v));
+}
 
-Value orNull(const std::optional<std::int64_t>& v) { return v ? integer(*v) : Value(); }
-Value orNull(const std::optional<std::string>& v) { return v ? Value(*v) : Value(); }
+Value orNull(const std::optional<std::int64_t>& v) {
+    return v ? integer(*v) : Value();
+}
+Value orNull(const std::optional<std::string>& v) {
+    return v ? Value(*v) : Value();
+}
 
 std::optional<std::string> textParam(const QueryDataset& q, const char* name) {
     const Value v = q.param(name);
@@ -39,7 +45,8 @@ std::optional<std::int64_t> intParam(const QueryDataset& q, const char* name) {
 
 } // namespace
 
-ReceiptsByPeriod::ReceiptsByPeriod(data::DataModule& dm, shell::Interaction& ui) : m_dm(dm), m_ui(ui) {
+ReceiptsByPeriod::ReceiptsByPeriod(data::DataModule& dm, shell::Interaction& ui)
+    : m_dm(dm), m_ui(ui) {
     m_payTypes = dynamic_cast<QueryDataset*>(dm.dataset("ABSQuery_Type_Pay"));
     if (!m_payTypes) {
         m_payTypes = dm.addQuery("ABSQuery_Type_Pay", kPayTypesSql);
@@ -57,9 +64,10 @@ ReceiptsByPeriod::ReceiptsByPeriod(data::DataModule& dm, shell::Interaction& ui)
     if (!m_list) {
         m_list = dm.addQuery("ABSQuery_DayTran_In_money", kListSql);
         dm.setTypesFrom(*m_list, "in_money");
-        m_list->addLookupField("Lookup_Type", FieldType::Text, 35, {"Type_Pay"}, *m_payTypes, {"id"}, "Type_Pay");
-        m_list->addLookupField("Lookup_AccName", FieldType::Text, 35, {"no_st"}, *m_accounts, {"no_st"},
-                               "name_st");
+        m_list->addLookupField("Lookup_Type", FieldType::Text, 35, {"Type_Pay"}, *m_payTypes,
+                               {"id"}, "Type_Pay");
+        m_list->addLookupField("Lookup_AccName", FieldType::Text, 35, {"no_st"}, *m_accounts,
+                               {"no_st"}, "name_st");
         for (const char* p : {"d1", "d2", "pay", "acc"})
             m_list->setParam(p, Value());
         dm.addSource("Ds_ABSQuery_DayTran_In_money", m_list, false);
@@ -129,10 +137,14 @@ bool ReceiptsByPeriod::apply(const std::string& from, const std::string& to) {
 
 void ReceiptsByPeriod::showing() {
     reread();
-    if (!m_payTypes->active()) m_payTypes->open();
-    else m_payTypes->refresh();
-    if (!m_accounts->active()) m_accounts->open();
-    else m_accounts->refresh();
+    if (!m_payTypes->active())
+        m_payTypes->open();
+    else
+        m_payTypes->refresh();
+    if (!m_accounts->active())
+        m_accounts->open();
+    else
+        m_accounts->refresh();
 }
 
 std::vector<VoucherRow> ReceiptsByPeriod::printRows() {

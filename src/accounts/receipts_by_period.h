@@ -1,13 +1,13 @@
 #pragma once
 
+#include "accounts/vouchers.h"
+#include "data/data_module.h"
+#include "shell/interaction.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "accounts/vouchers.h"
-#include "data/data_module.h"
-#include "shell/interaction.h"
 
 namespace zumraqa::accounts {
 

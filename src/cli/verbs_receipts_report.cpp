@@ -1,10 +1,10 @@
 // The receipts of a period, of one method or account if asked, with their total: the list the
 // receipts-by-period screen shows and prints.
-#include <nlohmann/json.hpp>
-
 #include "accounts/receipts_by_period.h"
 #include "cli.h"
 #include "common/dates.h"
+
+#include <nlohmann/json.hpp>
 
 #ifndef ZUMRAQA_WITHOUT_REPORTS
 #include "accounts/voucher_reports.h"
@@ -36,7 +36,8 @@ std::string requiredDate(Context& ctx, const char* name) {
     const auto d = ctx.args.option(name);
     if (!d) throw UsageError(std::string("receipts-report needs --") + name + " YYYY-MM-DD");
     if (!common::isDate(*d))
-        throw UsageError(std::string("--") + name + " takes a calendar date YYYY-MM-DD, not '" + *d + "'");
+        throw UsageError(std::string("--") + name + " takes a calendar date YYYY-MM-DD, not '" +
+                         *d + "'");
     return *d;
 }
 
@@ -90,14 +91,16 @@ int runReceiptsReport(Context& ctx) {
     }
 
     // The rows under the stored field names, as the receipts list gives them.
-    const std::vector<std::string> cols = {"id",     "TranDate", "Type_Pay", "Lookup_Type_Pay", "no_st", "Lookup_Customer",
-                                           "value1", "notes",    "USer_id",  "Lookup_User",     "flag"};
+    const std::vector<std::string> cols = {
+        "id",     "TranDate", "Type_Pay", "Lookup_Type_Pay", "no_st", "Lookup_Customer",
+        "value1", "notes",    "USer_id",  "Lookup_User",     "flag"};
     std::vector<std::vector<Value>> out;
     out.reserve(rows.size());
     for (const auto& r : rows)
         out.push_back({integer(r.id), r.date.empty() ? Value() : Value(r.date), orNull(r.payType),
-                       Value(r.payTypeName), orNull(r.account), Value(r.accountName), Value(r.amount),
-                       Value(r.notes), orNull(r.userId), Value(r.userName), integer(r.posted ? 1 : 0)});
+                       Value(r.payTypeName), orNull(r.account), Value(r.accountName),
+                       Value(r.amount), Value(r.notes), orNull(r.userId), Value(r.userName),
+                       integer(r.posted ? 1 : 0)});
     if (ctx.json) {
         nlohmann::json o = nlohmann::json::object();
         o["from"] = from;
@@ -118,14 +121,17 @@ int runReceiptsReport(Context& ctx) {
     }
     ctx.printRows(cols, out);
     *ctx.out << "\n";
-    ctx.printObject({{"receipts", integer(static_cast<std::int64_t>(rows.size()))}, {"total", Value(total)}});
+    ctx.printObject(
+        {{"receipts", integer(static_cast<std::int64_t>(rows.size()))}, {"total", Value(total)}});
     return kExitOk;
 }
 
 const Registrar receiptsReport{
     {"receipts-report",
-     "the receipts of a period (of one payment method or account) with their total, or their printed list",
-     "receipts-report --from YYYY-MM-DD --to YYYY-MM-DD [--pay ID] [--account NO_ST] [--json | --pdf FILE]\n"
+     "the receipts of a period (of one payment method or account) with their total, or their "
+     "printed list",
+     "receipts-report --from YYYY-MM-DD --to YYYY-MM-DD [--pay ID] [--account NO_ST] [--json | "
+     "--pdf FILE]\n"
      "Both days are included. --pay takes only the receipts of that payment method, --account\n"
      "only those of that account. --pdf prints the list with its total (refused when the period\n"
      "has no receipt). Needs the receipts right.",

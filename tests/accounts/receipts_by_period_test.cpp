@@ -1,15 +1,14 @@
-#include <gtest/gtest.h>
+#include "accounts/account_rules.h"
+#include "accounts/receipts_by_period.h"
+#include "shell/interaction.h"
+#include "support/test_support.h"
 
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
-
-#include "accounts/account_rules.h"
-#include "accounts/receipts_by_period.h"
-#include "shell/interaction.h"
-#include "support/test_support.h"
 
 using namespace zumraqa;
 using data::Value;
@@ -27,7 +26,8 @@ protected:
     shell::ScriptedInteraction ui;
     std::int64_t ali = 0, omar = 0;
     // Receipt numbers of the day by method: cash 1, cheque 2, e-pay 3, other 42.
-    std::int64_t cashAli = 0, chequeOmar = 0, ePayAli = 0, otherOmar = 0, dayBefore = 0, dayAfter = 0;
+    std::int64_t cashAli = 0, chequeOmar = 0, ePayAli = 0, otherOmar = 0, dayBefore = 0,
+                 dayAfter = 0;
 
     void SetUp() override {
         accounts::installAccountRules(*dm);
@@ -135,7 +135,8 @@ TEST_F(ReceiptsByPeriodTest, MethodAndAccountFilters) {
         r.showing();
         r.chooseMethod(k.method);
         r.setMethodFilter(k.ticked);
-        r.setAccount(k.account == 0 ? std::nullopt : std::optional<std::int64_t>(k.account == 1 ? ali : omar));
+        r.setAccount(k.account == 0 ? std::nullopt
+                                    : std::optional<std::int64_t>(k.account == 1 ? ali : omar));
         ASSERT_TRUE(r.apply(kDay, kDay));
         std::vector<std::int64_t> want;
         for (int i : k.expected)
@@ -176,8 +177,9 @@ TEST_F(ReceiptsByPeriodTest, KeepsItsRangeBetweenShowingsAndRefusesBadDates) {
     EXPECT_EQ(listed(again).back(), later);
     EXPECT_EQ(listed(again).size(), 5u);
 
-    for (const auto& [from, to] : {std::pair{"2026-02-30", kDay.c_str()}, std::pair{kDay.c_str(), ""},
-                                   std::pair{"10/05/2026", kDay.c_str()}}) {
+    for (const auto& [from, to] :
+         {std::pair{"2026-02-30", kDay.c_str()}, std::pair{kDay.c_str(), ""},
+          std::pair{"10/05/2026", kDay.c_str()}}) {
         ui.clear();
         EXPECT_FALSE(again.apply(from, to)) << from << " " << to;
         EXPECT_TRUE(ui.saw(accounts::kBadPeriodDate));

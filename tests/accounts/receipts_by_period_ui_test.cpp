@@ -71,7 +71,10 @@ protected:
         test::exec(dm->connection(),
                    "INSERT INTO in_money (no_st, value1, notes, TranDate, Type_Pay, USer_id) "
                    "VALUES (:a, :v, 'دفعة', :d, :p, 1)",
-                   {{"a", Value(account)}, {"v", Value(amount)}, {"d", Value(date)}, {"p", Value(method)}});
+                   {{"a", Value(account)},
+                    {"v", Value(amount)},
+                    {"d", Value(date)},
+                    {"p", Value(method)}});
     }
     static int rows(QWidget& w) { return child<ui::DBGrid>(w, "RzDBGrid1")->model()->rowCount(); }
     void chooseMethod(QWidget& w, const char* name) {
@@ -90,14 +93,16 @@ TEST_F(ReceiptsByPeriodScreen, ControlsListFilterPrintAndClose) {
     EXPECT_EQ(w.windowTitle(), u8("حركة المقبوضات "));
     EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
     EXPECT_EQ(w.layoutDirection(), Qt::RightToLeft);
-    for (const auto& [name, caption] : {std::pair{"B_apply", "تطبيق Apply"}, std::pair{"B_Print", "طباعة Print "},
-                                        std::pair{"B_Close", "اغلاق Close"}})
+    for (const auto& [name, caption] :
+         {std::pair{"B_apply", "تطبيق Apply"}, std::pair{"B_Print", "طباعة Print "},
+          std::pair{"B_Close", "اغلاق Close"}})
         EXPECT_EQ(child<QPushButton>(w, name)->text(), u8(caption));
     EXPECT_EQ(child<QCheckBox>(w, "CheckBox1")->text(), u8("تحديد"));
     EXPECT_EQ(child<QDateEdit>(w, "CalendarPicker1")->toolTip(), u8("من تاريخ"));
     EXPECT_EQ(child<QDateEdit>(w, "CalendarPicker2")->toolTip(), u8("الي تاريخ"));
     EXPECT_EQ(titles(child<ui::DBGrid>(w, "RzDBGrid1")),
-              list({"رقم الايصال", "رقم الحساب", "التاريخ", "الحساب", "طريقة الدفع", "المبلغ", "البيان"}));
+              list({"رقم الايصال", "رقم الحساب", "التاريخ", "الحساب", "طريقة الدفع", "المبلغ",
+                    "البيان"}));
     auto* methods = child<QComboBox>(w, "DBLookupComboBox1");
     EXPECT_EQ(methods->count(), 6) << "every payment method";
     EXPECT_GE(methods->findText(u8("صكوك")), 0);
@@ -132,7 +137,8 @@ TEST_F(ReceiptsByPeriodScreen, ControlsListFilterPrintAndClose) {
     const auto* printed = previews[0].second.dataset(QStringLiteral("frxDBDataset_in_money"));
     ASSERT_NE(printed, nullptr);
     ASSERT_EQ(printed->rowCount(), 1);
-    EXPECT_NEAR(printed->value(0, printed->fieldIndex(QStringLiteral("value1"))).toDouble(), 40.5, 1e-3);
+    EXPECT_NEAR(printed->value(0, printed->fieldIndex(QStringLiteral("value1"))).toDouble(), 40.5,
+                1e-3);
     child<QCheckBox>(w, "CheckBox1")->setChecked(false);
     EXPECT_EQ(rows(w), 3);
 

@@ -48,8 +48,8 @@ struct Till : test::CliShop {
         ePayAli = receipt(*c, ali, "2026-05-10", 3, 40.5);
         receipt(*c, omar, "2026-05-11", 2, 9);
     }
-    static std::int64_t receipt(data::Connection& c, std::int64_t account, const char* date, int method,
-                                double amount) {
+    static std::int64_t receipt(data::Connection& c, std::int64_t account, const char* date,
+                                int method, double amount) {
         test::exec(c,
                    "INSERT INTO in_money (no_st, value1, notes, TranDate, Type_Pay, USer_id) "
                    "VALUES (:a, :v, 'دفعة', :d, :p, 1)",
@@ -72,7 +72,8 @@ std::set<std::int64_t> ids(const json& report) {
 
 TEST(ReceiptsReportCli, ListsTheDayByMethodAndAccountWithTheTotal) {
     Till till;
-    const std::vector<std::string> day = {"receipts-report", "--from", "2026-05-10", "--to", "2026-05-10"};
+    const std::vector<std::string> day = {"receipts-report", "--from", "2026-05-10", "--to",
+                                          "2026-05-10"};
     auto with = [&](std::vector<std::string> more) {
         std::vector<std::string> a = day;
         a.insert(a.end(), more.begin(), more.end());
@@ -87,8 +88,14 @@ TEST(ReceiptsReportCli, ListsTheDayByMethodAndAccountWithTheTotal) {
     const Case cases[] = {
         {"every method", {}, {till.cashAli, till.chequeOmar, till.ePayAli}, 1200.25 + 250 + 40.5},
         {"one method", {"--pay", "2"}, {till.chequeOmar}, 250},
-        {"one account", {"--account", std::to_string(till.ali)}, {till.cashAli, till.ePayAli}, 1240.75},
-        {"account and method", {"--account", std::to_string(till.ali), "--pay", "3"}, {till.ePayAli}, 40.5},
+        {"one account",
+         {"--account", std::to_string(till.ali)},
+         {till.cashAli, till.ePayAli},
+         1240.75},
+        {"account and method",
+         {"--account", std::to_string(till.ali), "--pay", "3"},
+         {till.ePayAli},
+         40.5},
         {"a method with none", {"--pay", "5"}, {}, 0},
     };
     for (const Case& k : cases) {
@@ -120,7 +127,8 @@ TEST(ReceiptsReportCli, PrintsTheListWithItsTotalAndRefusesWhatItCannotDo) {
 
     // An empty period prints nothing, and says so.
     const std::string none = till.dir.file("none.pdf");
-    const auto empty = till.cli({"receipts-report", "--from", "2027-01-01", "--to", "2027-01-31", "--pdf", none});
+    const auto empty =
+        till.cli({"receipts-report", "--from", "2027-01-01", "--to", "2027-01-31", "--pdf", none});
     EXPECT_EQ(empty.status, 1);
     EXPECT_TRUE(has(empty.err, "nothing was printed")) << empty.err;
     EXPECT_FALSE(std::filesystem::exists(none));
@@ -133,13 +141,15 @@ TEST(ReceiptsReportCli, PrintsTheListWithItsTotalAndRefusesWhatItCannotDo) {
         {{"receipts-report", "--from", "2026-05-10"}, 2},
         {{"receipts-report", "--from", "2026-02-30", "--to", "2026-05-10"}, 2},
         {{"receipts-report", "--from", "2026-05-10", "--to", "2026-05-10", "--pay", "1 or 1=1"}, 2},
-        {{"receipts-report", "--from", "2026-05-10", "--to", "2026-05-10", "--json", "--pdf", pdf}, 2},
+        {{"receipts-report", "--from", "2026-05-10", "--to", "2026-05-10", "--json", "--pdf", pdf},
+         2},
     };
     for (const Bad& b : bad) {
         const auto r = till.cli(b.args);
         EXPECT_EQ(r.status, b.status) << b.args.back() << ": " << r.err;
     }
-    const auto seller = till.as("seller", "seller-pw", {"receipts-report", "--from", "2026-05-10", "--to", "2026-05-10"});
+    const auto seller = till.as("seller", "seller-pw",
+                                {"receipts-report", "--from", "2026-05-10", "--to", "2026-05-10"});
     EXPECT_EQ(seller.status, 1);
     EXPECT_TRUE(has(seller.err, "B_in_money")) << seller.err;
 }

@@ -79,9 +79,8 @@ TF_TranDayIn_Money::TF_TranDayIn_Money(data::DataModule& dm, shell::Interaction&
     m_byMethod = new QCheckBox(q("تحديد"), this);
     m_byMethod->setObjectName(QStringLiteral("CheckBox1"));
     m_byMethod->setToolTip(q("الايصالات بطريقة الدفع المختارة فقط"));
-    connect(m_byMethod, &QCheckBox::toggled, this, [this](bool on) {
-        guarded(this, [&] { m_receipts->setMethodFilter(on); });
-    });
+    connect(m_byMethod, &QCheckBox::toggled, this,
+            [this](bool on) { guarded(this, [&] { m_receipts->setMethodFilter(on); }); });
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(caption("من تاريخ", m_from));
@@ -129,8 +128,9 @@ TF_TranDayIn_Money::~TF_TranDayIn_Money() {
 void TF_TranDayIn_Money::fillMethods() {
     // The list is read anew at each showing; the method chosen stays chosen.
     const data::Value chosen =
-        m_receipts->chosenMethod() ? data::Value(static_cast<long long>(*m_receipts->chosenMethod()))
-                                   : data::Value();
+        m_receipts->chosenMethod()
+            ? data::Value(static_cast<long long>(*m_receipts->chosenMethod()))
+            : data::Value();
     m_filling = true;
     std::vector<data::Value> keys;
     guarded(this, [&] {
