@@ -25,7 +25,8 @@ void CashBook::clear() {
 void CashBook::run(data::DataModule& dm, const std::string& from, const std::string& to) {
     data::Dataset& pay = *dm.Type_Pay;
     const bool has = pay.active() && !pay.isEmpty() && !pay.isNull("id");
-    run(dm.connection(), has ? std::optional<std::int64_t>(pay.integer("id")) : std::nullopt, from, to);
+    run(dm.connection(), has ? std::optional<std::int64_t>(pay.integer("id")) : std::nullopt, from,
+        to);
 }
 
 void CashBook::run(data::Connection& c, std::optional<std::int64_t> method, const std::string& from,
@@ -40,7 +41,8 @@ void CashBook::run(data::Connection& c, std::optional<std::int64_t> method, cons
         // A document belongs to the method its payment field names.
         const DocumentFilter filter{"idDisplay = :p", "Type_Pay = :p", {{"p", Value(*method)}}};
         const auto before = totalsBefore(c, filter, from);
-        for (int k = 0; k < kDocumentKinds; ++k) (kMoneyIn[k] ? m_period.v1 : m_period.v2) += before[k];
+        for (int k = 0; k < kDocumentKinds; ++k)
+            (kMoneyIn[k] ? m_period.v1 : m_period.v2) += before[k];
         documents = documentsBetween(c, filter, from, to);
     }
     m_period.Balance_before = m_period.v1 - m_period.v2;

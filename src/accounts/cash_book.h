@@ -1,11 +1,11 @@
 #pragma once
 
+#include "account_statement.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "account_statement.h"
 
 namespace zumraqa::data {
 class Connection;

@@ -44,11 +44,11 @@ std::vector<ColumnDef> voucher(bool withOk) {
 }
 // `valued`: the header keeps a rate beside its total (its value in the books needs both).
 std::vector<IndexDef> headerIndexes(const char* masterField, bool valued = false) {
-    // The fourth reads one payment method's documents of a period, and its sums before, from
-    // the index alone (the cash book); the fifth lets the per-account sums of documents on
-    // account stream in account order; the sixth reads one account's documents of a period,
-    // and its sums before, from the index.
-    std::vector<std::string> byMethod = {"idDisplay", "dateTran", "Tot"};
+    // The fourth reads one payment method's documents of a period in (date, number) order, and
+    // its sums before, from the index alone (the cash book); the fifth lets the per-account sums
+    // of documents on account stream in account order; the sixth reads one account's documents
+    // of a period, and its sums before, from the index.
+    std::vector<std::string> byMethod = {"idDisplay", "dateTran", "id", "Tot"};
     if (valued) byMethod.push_back("Rate");
     return {U({masterField, "id"}), X({"StNo"}), X({"dateTran"}), X(std::move(byMethod)),
             X({"idDisplay", "StNo", "Tot"}), X({"StNo", "idDisplay", "dateTran", "Tot"})};
@@ -149,13 +149,14 @@ std::vector<TableDef> buildTables() {
     t.push_back({"Master_Day", {A("ID_Master"), D("DateTran")}, {}});
     // The fourth: an account's vouchers of a period and their sums read from the index alone.
     // The fifth (receipts): the receipt totals by payment method read from the index alone.
-    // The last: one payment method's vouchers of a period and their sums before (the cash book).
+    // The last: one payment method's vouchers of a period in (date, number) order and their sums
+    // before, read from the index alone (the cash book).
     t.push_back({"in_money", voucher(true),
                  {U({"id", "no_st"}), X({"no_st", "TranDate"}), X({"TranDate"}), X({"no_st", "TranDate", "value1"}),
-                  X({"Type_Pay", "value1"}), X({"Type_Pay", "TranDate", "value1"})}});
+                  X({"Type_Pay", "value1"}), X({"Type_Pay", "TranDate", "id", "value1"})}});
     t.push_back({"out_money", voucher(false),
                  {U({"id", "no_st"}), X({"no_st", "TranDate"}), X({"TranDate"}), X({"no_st", "TranDate", "value1"}),
-                  X({"Type_Pay", "TranDate", "value1"})}});
+                  X({"Type_Pay", "TranDate", "id", "value1"})}});
     t.push_back({"salary",
                  {A("id"), T("emp_id", 20), T("emp_name", 100), T("idnation", 20), T("idaccbank", 20), T("bank", 35),
                   I("m"), I("y"), D("datetran"), M("BASIC"), M("TAMAN"), M("TATHAMAN"), M("JAHAD"), M("RAAUISAHUA"),

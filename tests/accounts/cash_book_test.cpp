@@ -1,12 +1,11 @@
 // The cash book of a payment method on a real database file.
-#include <gtest/gtest.h>
-
-#include <map>
-#include <random>
-
 #include "accounts/cash_book.h"
 #include "common/dates.h"
 #include "support/test_support.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
 
 using namespace zumraqa;
 using data::Value;
@@ -19,17 +18,24 @@ struct Fixture {
     test::TestDatabase db;
     std::unique_ptr<data::Connection> c = db.connect();
 
-    // One document of any kind paid by `pay`; supply invoices and purchase returns may carry a rate.
+    // One document of any kind paid by `pay`; supply invoices and purchase returns may carry a
+    // rate.
     std::int64_t add(const std::string& table, const std::string& date, int pay, double amount,
                      std::optional<double> rate = std::nullopt) {
         if (table == "in_money" || table == "out_money")
-            test::exec(*c, "INSERT INTO " + table + " (no_st, value1, TranDate, Type_Pay) VALUES (1, :v, :d, :p)",
+            test::exec(*c,
+                       "INSERT INTO " + table +
+                           " (no_st, value1, TranDate, Type_Pay) VALUES (1, :v, :d, :p)",
                        {{"v", amount}, {"d", date}, {"p", pay}});
         else if (rate)
-            test::exec(*c, "INSERT INTO " + table + " (idDisplay, dateTran, StNo, Tot, Rate) VALUES (:p, :d, 1, :t, :r)",
+            test::exec(*c,
+                       "INSERT INTO " + table +
+                           " (idDisplay, dateTran, StNo, Tot, Rate) VALUES (:p, :d, 1, :t, :r)",
                        {{"p", pay}, {"d", date}, {"t", amount}, {"r", *rate}});
         else
-            test::exec(*c, "INSERT INTO " + table + " (idDisplay, dateTran, StNo, Tot) VALUES (:p, :d, 1, :t)",
+            test::exec(*c,
+                       "INSERT INTO " + table +
+                           " (idDisplay, dateTran, StNo, Tot) VALUES (:p, :d, 1, :t)",
                        {{"p", pay}, {"d", date}, {"t", amount}});
         return c->lastInsertId();
     }
@@ -107,11 +113,12 @@ TEST(CashBook, OnlyTheOpeningRowWithoutDocumentsOrWithFromAfterTo) {
         const char *from, *to, *opening;
         double balance;
     } cases[] = {
-        {"2026-01-01", "2026-01-31", "2025-12-31", 50},  // a range without documents, over a year's end
+        {"2026-01-01", "2026-01-31", "2025-12-31",
+         50}, // a range without documents, over a year's end
         {"2026-03-01", "2026-03-09", "2026-02-28", 50},  // over a month's end
         {"2026-03-11", "2026-03-10", "2026-03-10", 100}, // from after to
         {"2026-04-01", "2026-03-01", "2026-03-31", 85},
-        {"2025-01-01", "2025-06-30", "2024-12-31", 0},   // before the first document
+        {"2025-01-01", "2025-06-30", "2024-12-31", 0}, // before the first document
     };
     accounts::CashBook book;
     for (const auto& c : cases) {
@@ -124,9 +131,11 @@ TEST(CashBook, OnlyTheOpeningRowWithoutDocumentsOrWithFromAfterTo) {
 
 TEST(CashBook, OneDateInKindOrderWhateverTheOrderOfEntry) {
     Fixture f;
-    const char* entered[] = {"out_money", "in_money", "Looksys3", "Looksys2", "Looksys1", "Looksys"};
+    const char* entered[] = {"out_money", "in_money", "Looksys3",
+                             "Looksys2",  "Looksys1", "Looksys"};
     std::map<std::string, std::int64_t> first;
-    for (const char* t : entered) first[t] = f.add(t, "2026-05-05", 1, 10);
+    for (const char* t : entered)
+        first[t] = f.add(t, "2026-05-05", 1, 10);
     const auto secondSale = f.add("Looksys", "2026-05-05", 1, 1);
     f.add("Looksys", "2026-05-04", 1, 100); // the day before: first
     accounts::CashBook book;
@@ -159,7 +168,8 @@ TEST(CashBook, ListsOnlyTheChosenMethod) {
         const char* note;
         std::int64_t id;
         double before, in;
-    } cases[] = {{1, accounts::kNoteSale, sale, 3, 70}, {2, accounts::kNoteReceipt, receipt, 9, 40}};
+    } cases[] = {{1, accounts::kNoteSale, sale, 3, 70},
+                 {2, accounts::kNoteReceipt, receipt, 9, 40}};
     accounts::CashBook book;
     for (const auto& c : cases) {
         ASSERT_TRUE(pay.locate("id", Value(c.method)));
