@@ -40,8 +40,10 @@ double fourPlaces(double v) { return std::round(v * 10000.0) / 10000.0; }
 
 } // namespace
 
-// Each kind is read in (date, number) order from its own index; the kinds are then merged by
-// date, the earlier kind first on a tie.
+// Each kind is read from the index its filter chooses and put in (date, number) order, which
+// the index often gives already; the kinds are then merged by date, the earlier kind first on a
+// tie. (An ORDER BY would lead the engine to the index of that order rather than the one of the
+// filter: the method's, for one account's documents, reading every account's.)
 std::vector<DatedDocument> documentsBetween(data::Connection& c, const DocumentFilter& filter, const std::string& from,
                                             const std::string& to) {
     std::vector<DatedDocument> byKind[kDocumentKinds];
@@ -49,7 +51,7 @@ std::vector<DatedDocument> documentsBetween(data::Connection& c, const DocumentF
         const Source& s = kSources[k];
         const std::string date = s.date;
         auto st = c.prepare("SELECT id, " + date + ", " + amountSql(s) + whereSql(s, filter) + " AND " + date +
-                            " >= :d1 AND " + date + " <= :d2 ORDER BY " + date + ", id");
+                            " >= :d1 AND " + date + " <= :d2");
         bindFilter(*st, filter);
         st->bind("d1", Value(from));
         st->bind("d2", Value(to));
@@ -59,6 +61,11 @@ std::vector<DatedDocument> documentsBetween(data::Connection& c, const DocumentF
             if (!amount.isNull()) d.amount = amount.toDouble();
             byKind[k].push_back(std::move(d));
         }
+        auto before = [](const DatedDocument& a, const DatedDocument& b) {
+            return a.date != b.date ? a.date < b.date : a.id < b.id;
+        };
+        if (!std::is_sorted(byKind[k].begin(), byKind[k].end(), before))
+            std::sort(byKind[k].begin(), byKind[k].end(), before);
     }
     std::vector<DatedDocument> out;
     std::size_t total = 0, at[kDocumentKinds] = {};

@@ -240,3 +240,34 @@ TEST(CashBook, EachRangeOpensOnTheBalanceThePreviousClosedOn) {
         EXPECT_NEAR(closing, total[method], kTol);
     }
 }
+
+TEST(CashBook, DocumentsOfOneDateComeByNumberWhateverTheIndexReadsThemBy) {
+    Fixture f;
+    // Larger amounts first: an index holding the amount after the date reads them the other way.
+    std::vector<std::int64_t> ids;
+    for (double amount : {30.0, 20.0, 10.0})
+        ids.push_back(f.add("Looksys", "2026-07-07", 4, amount));
+    const std::int64_t account = 1;
+    for (const auto& filter :
+         {accounts::DocumentFilter{"idDisplay = :p", "Type_Pay = :p", {{"p", Value(4)}}},
+          accounts::DocumentFilter{
+              "StNo = :a AND idDisplay = 4", "no_st = :a", {{"a", Value(account)}}}}) {
+        std::vector<std::int64_t> got;
+        for (const auto& d : accounts::documentsBetween(*f.c, filter, "2026-07-01", "2026-07-31"))
+            got.push_back(d.id);
+        EXPECT_EQ(got, ids) << filter.header;
+    }
+}
+
+TEST(CashBook, ADocumentWithoutADateCountsBeforeEveryRangeAndIsNeverListed) {
+    Fixture f;
+    test::exec(*f.c, "INSERT INTO Looksys (idDisplay, StNo, Tot) VALUES (1, 1, 25)");
+    test::exec(*f.c, "INSERT INTO in_money (no_st, value1, Type_Pay) VALUES (1, 5, 1)");
+    f.add("Looksys", "2026-02-02", 1, 100);
+    accounts::CashBook book;
+    for (const char* from : {"2020-01-01", "2026-03-01"}) {
+        book.run(*f.c, 1, from, "2026-12-31");
+        EXPECT_NEAR(book.period().Balance_before, from[3] == '0' ? 30 : 130, kTol) << from;
+        EXPECT_EQ(book.rows().size(), from[3] == '0' ? 2u : 1u) << from;
+    }
+}
