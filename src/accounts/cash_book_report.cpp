@@ -1,0 +1,1 @@
+#include "cash_book_report.h"
