@@ -24,6 +24,7 @@ std::optional<ScreenRight> screenRight(const std::string& screen) {
         {"F_Report", {"B_Reports", false}},
         {"F_Setting", {"B_Setting", true}},
         {"F_Accounts_Sheets", {"B_Account_Sheet", false}},
+        {"F_rent_item", {"B_Account_Sheet", false}},
         {"F_BACKUP", {"ADMIN", false}},
         {"SCANER_ARC_F", {"B_Scan", false}},
         {"F_Employee", {"B_emp", false}},

@@ -11,6 +11,7 @@
 #include "tf_out_money.h"
 #include "tf_search_by_name_acc.h"
 #include "tf_tran_day_in_money.h"
+#include "tf_rent_item.h"
 
 namespace zumraqa::accounts::ui {
 
@@ -36,6 +37,13 @@ AccountsScreens::AccountsScreens(data::DataModule& dm, shell::Interaction& ui,
                   [this] { return new TF_Out_Money(m_dm, m_ui, m_session, m_parent); });
     m_screens.add("F_TranDayIn_Money",
                   [this] { return new TF_TranDayIn_Money(m_dm, m_ui, m_parent); });
+    m_screens.add("F_rent_item", [this] {
+        auto* w = new TF_rent_item(m_dm, m_ui, m_parent);
+        w->setInvoiceViewer(m_invoiceViewer);
+        return w;
+    });
+    // Made now: its callers give it their own caption before showing it by name.
+    rentItem();
 }
 
 AccountsScreens::~AccountsScreens() = default;
@@ -60,6 +68,15 @@ TF_Out_Money& AccountsScreens::outMoney() {
 }
 TF_TranDayIn_Money& AccountsScreens::tranDayInMoney() {
     return m_screens.get<TF_TranDayIn_Money>("F_TranDayIn_Money");
+}
+
+TF_rent_item& AccountsScreens::rentItem() {
+    return m_screens.get<TF_rent_item>("F_rent_item");
+}
+
+void AccountsScreens::setInvoiceViewer(std::function<void(std::int64_t)> viewer) {
+    m_invoiceViewer = viewer;
+    rentItem().setInvoiceViewer(std::move(viewer));
 }
 
 std::optional<shell::Answer> AccountsScreens::show(const std::string& name) {

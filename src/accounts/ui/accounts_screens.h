@@ -4,6 +4,7 @@
 #include "shell/ui/screen_registry.h"
 
 #include <QPointer>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -31,6 +32,7 @@ class TF_SearchByNameAcc;
 class TF_in_money;
 class TF_Out_Money;
 class TF_TranDayIn_Money;
+class TF_rent_item;
 
 // The accounts' screens, each made on first use and kept for the rest of the run. Making
 // the registry attaches the rules of the accounts' datasets to the data module. With a
@@ -51,9 +53,13 @@ public:
     TF_in_money& inMoney();
     TF_Out_Money& outMoney();
     TF_TranDayIn_Money& tranDayInMoney();
+    TF_rent_item& rentItem();
+    // How the cash book shows a sales invoice (the invoice view belongs to the sales screens).
+    void setInvoiceViewer(std::function<void(std::int64_t)> viewer);
 
     // Shows a screen by its name modally (F_Accounts, F_Accounts_Sheets, F_SearchByNameAcc,
-    // F_ListCustomer, F_in_money, F_Out_Money, F_TranDayIn_Money); empty for any other name.
+    // F_ListCustomer, F_in_money, F_Out_Money, F_TranDayIn_Money, F_rent_item); empty for any
+    // other name.
     std::optional<shell::Answer> show(const std::string& name);
     void registerWith(shell::ui::QtInteraction& qt);
 
@@ -62,6 +68,7 @@ private:
     shell::Interaction& m_ui;
     QWidget* m_parent;
     std::function<const shell::Session*()> m_session;
+    std::function<void(std::int64_t)> m_invoiceViewer;
     shell::ui::ScreenRegistry m_screens;
 };
 

@@ -1,5 +1,6 @@
 #include "tf_main.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -209,6 +210,9 @@ void TF_main::runCommand(const Command& c) {
         m_ui.warn(refusal);
         return;
     }
+    // The cash book takes the caption of the button that opens it.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (button == "B_cashMoney" && w->objectName() == QStringLiteral("F_rent_item")) w->setWindowTitle(q(c.caption));
     if (!m_opener || !m_opener(c.screen)) m_ui.warn(kNotAvailable);
 }
 
