@@ -3,6 +3,13 @@
 #include "cli.h"
 #include "common/dates.h"
 
+#ifndef ZUMRAQA_WITHOUT_REPORTS
+#include "accounts/cash_book_report.h"
+#include "report_app.h"
+#include "reports/report_output.h"
+#include "reports/report_template.h"
+#endif
+
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -35,8 +42,9 @@ int runCash(Context& ctx) {
     if (!pay) throw UsageError("cash needs --pay ID (the payment method)");
     const std::int64_t method = documentNumber(*pay, "--pay");
     const std::string from = dateOption(ctx, "from"), to = dateOption(ctx, "to");
-    if (ctx.args.option("pdf"))
-        throw UsageError("--pdf: the cash book's print is not available yet");
+#ifdef ZUMRAQA_WITHOUT_REPORTS
+    if (ctx.args.option("pdf")) throw UsageError("this build has no reports: --pdf is not available");
+#endif
     // The cash book's screen opens under the account statement's right.
     ctx.requireRight("B_Account_Sheet");
     auto& c = ctx.dm().connection();
@@ -47,6 +55,23 @@ int runCash(Context& ctx) {
     }
     accounts::CashBook book;
     book.run(c, method, from, to);
+
+#ifndef ZUMRAQA_WITHOUT_REPORTS
+    if (const auto pdf = ctx.args.option("pdf")) {
+        const auto app = reportApplication();
+        try {
+            reports::writePdf(accounts::layoutCashBook(ctx.dm(), book), QString::fromStdString(*pdf));
+        } catch (const reports::TemplateError& e) {
+            *ctx.err << e.what() << "\n";
+            return kExitFailure;
+        }
+        if (ctx.json)
+            ctx.printObject({{"pdf", Value(*pdf)}});
+        else
+            *ctx.out << *pdf << "\n";
+        return kExitOk;
+    }
+#endif
 
     const auto& p = book.period();
     const std::vector<std::pair<std::string, Value>> period = {
@@ -91,7 +116,7 @@ const Registrar cash{
      "  The first row is the balance before --from, dated the day before; then every\n"
      "  document of the method by date: money in (Value1) from sales, purchase returns\n"
      "  and receipts, money out (Value2) for supply invoices, sales returns and payments.\n"
-     "  --pdf is not available yet.",
+     "  --pdf writes the book's A4 print instead.",
      {"pay", "from", "to", "pdf"},
      {},
      runCash}};

@@ -4,6 +4,7 @@
 #include "support/cli_support.h"
 #include "support/test_support.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -107,8 +108,6 @@ TEST(CashCli, RefusesBadUsageUnknownMethodsAndUsersWithoutTheRight) {
         {{"cash", "--pay", "1", "--from", "2026-03-01", "--to", "2026-13-01"}, 2},
         {{"cash", "--pay", "1", "--from", "0000-01-01", "--to", "2026-03-31"}, 2},
         {{"cash", "--pay", "1", "--from", "2026-3-1", "--to", "2026-03-31"}, 2},
-        {{"cash", "--pay", "1", "--from", "2026-03-01", "--to", "2026-03-31", "--pdf", "out.pdf"},
-         2},
         {{"cash", "--pay", "1", "--from", "2026-03-01", "--to", "2026-03-31", "--account", "1"}, 2},
         {{"cash", "--pay", "99", "--from", "2026-03-01", "--to", "2026-03-31"}, 1},
         {{"cash", "--pay", "١", "--from", "2026-03-01", "--to", "2026-03-31"}, 0},
@@ -117,10 +116,42 @@ TEST(CashCli, RefusesBadUsageUnknownMethodsAndUsersWithoutTheRight) {
         const auto r = till.cli(c.args);
         EXPECT_EQ(r.status, c.status) << c.args[2] << " " << r.err;
     }
+    // Without the right there is no print either.
+    const std::string pdf = till.dir.file("refused.pdf");
     const auto refused =
         till.as("seller", "seller-pw",
-                {"cash", "--pay", "1", "--from", "2026-03-01", "--to", "2026-03-31"});
+                {"cash", "--pay", "1", "--from", "2026-03-01", "--to", "2026-03-31", "--pdf", pdf});
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(has(refused.err, "B_Account_Sheet")) << refused.err;
     EXPECT_TRUE(refused.out.empty()) << refused.out;
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+// The print's text: the opening row dated the day before the period, with the balance before it
+// as money in and as the running balance; the other method's sale left out. (pdftotext gives
+// Arabic in presentation forms, so the Arabic texts are read back by the report tests.)
+TEST(CashCli, PdfWritesThePrintOfTheBook) {
+    Till till;
+    const std::string pdf = till.dir.file("cash.pdf");
+    const auto r = till.as("viewer", "viewer-pw",
+                           {"cash", "--pay", "1", "--from", "2026-03-10", "--to", "2026-03-11",
+                            "--pdf", pdf});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r.out, pdf)) << r.out;
+    const auto text = test::runProgram("/usr/bin/pdftotext", {"-layout", pdf, "-"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    std::string opening;
+    for (std::size_t at = 0, end; at < text.out.size(); at = end + 1) {
+        end = text.out.find('\n', at);
+        if (end == std::string::npos) end = text.out.size();
+        const std::string line = text.out.substr(at, end - at);
+        if (has(line, "09/03/2026")) opening = line;
+    }
+    ASSERT_FALSE(opening.empty()) << text.out;
+    std::size_t amounts = 0;
+    for (auto at = opening.find("300.000"); at != std::string::npos; at = opening.find("300.000", at + 1))
+        ++amounts;
+    EXPECT_EQ(amounts, 2u) << opening;
+    EXPECT_TRUE(has(text.out, "1 of 1")) << text.out;
+    EXPECT_FALSE(has(text.out, "999")) << text.out;
 }
