@@ -30,6 +30,7 @@ AppScreens::AppScreens(data::DataModule& dm, shell::ui::QtInteraction& ui, const
     m_stock = std::make_unique<stock::ui::StockScreens>(dm, ui, session, &window);
     m_sales = std::make_unique<sales::ui::SalesScreens>(dm, ui, session, &window, &settings,
                                                          shell::Settings::defaultSettingsPath());
+    m_accounts->setInvoiceViewer([this](std::int64_t id) { m_sales->showInvoice(id); });
     m_shell->registerWith(ui);
     m_accounts->registerWith(ui);
     m_stock->registerWith(ui);

@@ -3,7 +3,10 @@
 // subsystems.
 #include <QAction>
 #include <QApplication>
+#include <QDate>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -215,6 +218,60 @@ TEST_F(AppFixture, EveryWayIntoAScreenChecksTheRightOfItsMainWindowButton) {
         open();
         EXPECT_EQ(shown, std::vector<std::string>{"F_Accounts"});
     }
+}
+
+// The cash book opened from its two buttons takes each button's caption, and a key on one of
+// its sales rows shows that invoice in the invoice view.
+TEST_F(AppFixture, TheCashBookTakesItsCallersCaptionAndShowsItsSalesInvoices) {
+    std::int64_t sale = 0;
+    {
+        auto c = db.connect();
+        const auto a = test::addAccount(*c, "زبون نقدي", 8);
+        sale = test::addSale(*c, a, QDate::currentDate().toString(Qt::ISODate).toStdString(), 1, 75);
+        test::addSaleLine(*c, sale, test::addItem(*c, "333", "ممحاة", 75), 1, 75);
+    }
+    start();
+    ASSERT_TRUE(dm->ABSTable_users->locate("UserName", Value(test::kAdmin)));
+    QTimer::singleShot(0, window.get(), [this] {
+        window->loginDialog().findChild<QLineEdit*>(QStringLiteral("E_password"))->setText(QString::fromUtf8(test::kAdminPassword));
+        window->loginDialog().findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+    });
+    ASSERT_TRUE(window->login());
+
+    QString caption, invoiceShown;
+    // Waits for the cash book, notes its caption, and on request lists today's cash and
+    // presses Enter on the sale (the invoice view answers from a timer of its own).
+    auto whenShown = [&](bool openInvoice) {
+        QTimer::singleShot(50, [&, openInvoice] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(d && d->objectName() == QStringLiteral("F_rent_item"));
+            caption = d->windowTitle();
+            if (openInvoice) {
+                d->findChild<QPushButton*>(QStringLiteral("B_apply"))->click();
+                auto* rows = d->findChild<QTableWidget*>(QStringLiteral("RzDBGrid1"));
+                rows->setFocus();
+                rows->setCurrentCell(1, 0);
+                QTimer::singleShot(50, [&] {
+                    auto* view = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                    if (!view) return;
+                    if (view->objectName() == QStringLiteral("Form1"))
+                        invoiceShown = view->findChild<QLineEdit*>(QStringLiteral("DBEdit_id"))->text();
+                    view->reject();
+                });
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+                QApplication::sendEvent(rows, &enter);
+            }
+            d->reject();
+        });
+    };
+    whenShown(true);
+    window->findChild<QPushButton*>(QStringLiteral("B_cashMoney"))->click();
+    EXPECT_EQ(caption, QString::fromUtf8("النقدية   Cash Money"));
+    EXPECT_EQ(invoiceShown, QString::number(sale));
+
+    whenShown(false);
+    screens->sales().looksys().findChild<QPushButton*>(QStringLiteral("B_in_money"))->click();
+    EXPECT_EQ(caption, QString::fromUtf8("استلام نقدية"));
 }
 
 } // namespace

@@ -35,7 +35,6 @@ QString money(const std::optional<double>& v) {
 }
 std::string iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
 constexpr int kNotesColumn = 5;
-constexpr int kNumberColumn = 4;
 } // namespace
 
 TF_rent_item::TF_rent_item(data::DataModule& dm, shell::Interaction& ui, QWidget* parent)
@@ -89,6 +88,10 @@ TF_rent_item::TF_rent_item(data::DataModule& dm, shell::Interaction& ui, QWidget
     m_rows->setSelectionMode(QAbstractItemView::SingleSelection);
     m_rows->verticalHeader()->hide();
     m_rows->horizontalHeader()->setStretchLastSection(true);
+    // Wide enough for each title; the notes take the rest.
+    for (int c = 0; c < kNotesColumn; ++c)
+        m_rows->setColumnWidth(c, qMax(110, m_rows->horizontalHeader()->fontMetrics().horizontalAdvance(
+                                                m_rows->horizontalHeaderItem(c)->text()) + 24));
     m_rows->installEventFilter(this);
 
     // --- the account search (shown only; the book does not depend on it) ---
