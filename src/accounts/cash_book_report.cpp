@@ -1,12 +1,12 @@
 #include "cash_book_report.h"
 
-#include <QDate>
-#include <stdexcept>
-
 #include "cash_book.h"
 #include "data/data_module.h"
 #include "reports/report_template.h"
 #include "reports/template_paths.h"
+
+#include <QDate>
+#include <stdexcept>
 
 namespace zumraqa::accounts {
 
@@ -18,38 +18,44 @@ QVariant dateOf(const std::string& s) {
     const QDate d = QDate::fromString(QString::fromStdString(s), Qt::ISODate);
     return d.isValid() ? QVariant(d) : QVariant();
 }
-QVariant amountOf(const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); }
+QVariant amountOf(const std::optional<double>& v) {
+    return v ? QVariant(*v) : QVariant();
+}
 } // namespace
 
 ReportData cashBookData(data::DataModule& dm, const CashBook& book) {
     ReportData out;
     ReportDataset sheet(QStringLiteral("sheet"),
                         {QStringLiteral("id"), QStringLiteral("DateTran"), QStringLiteral("Value1"),
-                         QStringLiteral("Value2"), QStringLiteral("Balance"), QStringLiteral("ID_No"),
-                         QStringLiteral("Notes")});
+                         QStringLiteral("Value2"), QStringLiteral("Balance"),
+                         QStringLiteral("ID_No"), QStringLiteral("Notes")});
     for (const StatementRow& r : book.rows())
         // The opening row stands for no document: its number prints empty.
-        sheet.appendRow({QVariant(static_cast<qlonglong>(r.id)), dateOf(r.DateTran), amountOf(r.Value1),
-                         amountOf(r.Value2), QVariant(r.Balance),
+        sheet.appendRow({QVariant(static_cast<qlonglong>(r.id)), dateOf(r.DateTran),
+                         amountOf(r.Value1), amountOf(r.Value2), QVariant(r.Balance),
                          r.ID_No ? QVariant(static_cast<qlonglong>(r.ID_No)) : QVariant(),
                          QVariant(QString::fromStdString(r.Notes))});
     out.add(std::move(sheet));
 
     const StatementPeriod& p = book.period();
     ReportDataset period(QStringLiteral("frxDB_DateFromTo"),
-                         {QStringLiteral("FromDate"), QStringLiteral("ToDate"), QStringLiteral("v1"),
-                          QStringLiteral("v2"), QStringLiteral("Balance_before")});
+                         {QStringLiteral("FromDate"), QStringLiteral("ToDate"),
+                          QStringLiteral("v1"), QStringLiteral("v2"),
+                          QStringLiteral("Balance_before")});
     period.appendRow({dateOf(p.FromDate), dateOf(p.ToDate), QVariant(p.v1), QVariant(p.v2),
                       QVariant(p.Balance_before)});
     out.add(std::move(period));
 
     // The method's own row; none when the book has no method (its name then prints empty).
-    ReportDataset pay(QStringLiteral("frxDBpay"), {QStringLiteral("id"), QStringLiteral("Type_Pay")});
+    ReportDataset pay(QStringLiteral("frxDBpay"),
+                      {QStringLiteral("id"), QStringLiteral("Type_Pay")});
     if (const auto method = book.method()) {
-        const data::Value name = data::queryScalar(dm.connection(), "SELECT Type_Pay FROM Type_Pay WHERE id = :p",
-                                                   {{"p", data::Value(*method)}});
-        pay.appendRow({QVariant(static_cast<qlonglong>(*method)),
-                       name.isNull() ? QVariant() : QVariant(QString::fromStdString(name.toString()))});
+        const data::Value name =
+            data::queryScalar(dm.connection(), "SELECT Type_Pay FROM Type_Pay WHERE id = :p",
+                              {{"p", data::Value(*method)}});
+        pay.appendRow(
+            {QVariant(static_cast<qlonglong>(*method)),
+             name.isNull() ? QVariant() : QVariant(QString::fromStdString(name.toString()))});
     }
     out.add(std::move(pay));
 
@@ -60,7 +66,8 @@ ReportData cashBookData(data::DataModule& dm, const CashBook& book) {
 
 reports::Document layoutCashBook(data::DataModule& dm, const CashBook& book) {
     const QString path = reports::findTemplate(kCashBookTemplate);
-    if (path.isEmpty()) throw std::runtime_error("no report template " + kCashBookTemplate.toStdString());
+    if (path.isEmpty())
+        throw std::runtime_error("no report template " + kCashBookTemplate.toStdString());
     return reports::layoutReport(reports::loadTemplate(path), cashBookData(dm, book));
 }
 

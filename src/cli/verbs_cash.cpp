@@ -43,7 +43,8 @@ int runCash(Context& ctx) {
     const std::int64_t method = documentNumber(*pay, "--pay");
     const std::string from = dateOption(ctx, "from"), to = dateOption(ctx, "to");
 #ifdef ZUMRAQA_WITHOUT_REPORTS
-    if (ctx.args.option("pdf")) throw UsageError("this build has no reports: --pdf is not available");
+    if (ctx.args.option("pdf"))
+        throw UsageError("this build has no reports: --pdf is not available");
 #endif
     // The cash book's screen opens under the account statement's right.
     ctx.requireRight("B_Account_Sheet");
@@ -60,7 +61,8 @@ int runCash(Context& ctx) {
     if (const auto pdf = ctx.args.option("pdf")) {
         const auto app = reportApplication();
         try {
-            reports::writePdf(accounts::layoutCashBook(ctx.dm(), book), QString::fromStdString(*pdf));
+            reports::writePdf(accounts::layoutCashBook(ctx.dm(), book),
+                              QString::fromStdString(*pdf));
         } catch (const reports::TemplateError& e) {
             *ctx.err << e.what() << "\n";
             return kExitFailure;

@@ -51,12 +51,14 @@ struct Shop {
     static bool name(const test::TestDatabase& db) {
         auto c = db.connect();
         test::exec(*c, "UPDATE Type_Pay SET Type_Pay = :n WHERE id = 1", {{"n", kMethod}});
-        test::exec(*c, "UPDATE infoCompany SET Address = :a, Logo = :l", {{"a", kAddress}, {"l", logoPng()}});
+        test::exec(*c, "UPDATE infoCompany SET Address = :a, Logo = :l",
+                   {{"a", kAddress}, {"l", logoPng()}});
         return true;
     }
     std::int64_t header(const char* table, const std::string& date, int pay, double tot) {
         test::exec(c,
-                   std::string("INSERT INTO ") + table + " (idDisplay, dateTran, StNo, Tot) VALUES (:p, :d, 1, :t)",
+                   std::string("INSERT INTO ") + table +
+                       " (idDisplay, dateTran, StNo, Tot) VALUES (:p, :d, 1, :t)",
                    {{"p", pay}, {"d", date}, {"t", tot}});
         return c.lastInsertId();
     }
@@ -78,7 +80,9 @@ QStringList lines(const QString& text, const QString& s) {
         if (QString(l).remove(space).contains(want)) out << l;
     return out;
 }
-QStringList lines(const QString& text, const char* s) { return lines(text, QString::fromUtf8(s)); }
+QStringList lines(const QString& text, const char* s) {
+    return lines(text, QString::fromUtf8(s));
+}
 
 // The amounts printed on a line ("%2.3n"), left to right.
 std::vector<double> amounts(const QString& l) {
@@ -115,13 +119,15 @@ TEST(PrintedCashBook, TheWorkedExampleRowByRowWithItsSums) {
     const auto doc = accounts::layoutCashBook(*s.dm, book);
     ASSERT_EQ(doc.pages.size(), 1u);
     // The company's logo stands beside the title.
-    EXPECT_EQ(std::count_if(doc.pages[0].items.begin(), doc.pages[0].items.end(),
-                            [](const auto& i) { return i.kind == reports::PageItem::Kind::Picture; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(doc.pages[0].items.begin(), doc.pages[0].items.end(),
+                      [](const auto& i) { return i.kind == reports::PageItem::Kind::Picture; }),
+        1);
     const QString text = printed(doc, s.dir, "cash-book");
 
-    for (const char* fixed : {"كشف الخزينة", "من تاريخ", "الي تاريخ", "التاريخ", "المدين", "الدائن",
-                              "الرصيد", "رقم المستند", "نوع العملية", "الاعتماد", kMethod, kAddress})
+    for (const char* fixed :
+         {"كشف الخزينة", "من تاريخ", "الي تاريخ", "التاريخ", "المدين", "الدائن", "الرصيد",
+          "رقم المستند", "نوع العملية", "الاعتماد", kMethod, kAddress})
         EXPECT_FALSE(lines(text, fixed).isEmpty()) << fixed << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("999"))) << text.toStdString();
     EXPECT_FALSE(lines(text, "1 of 1").isEmpty()) << text.toStdString();
@@ -129,7 +135,8 @@ TEST(PrintedCashBook, TheWorkedExampleRowByRowWithItsSums) {
     // Left to right: balance, then the row's money in or out.
     const auto opening = lines(text, "09/03/2026");
     ASSERT_EQ(opening.size(), 1) << text.toStdString();
-    EXPECT_FALSE(lines(opening[0], accounts::kNoteOpeningBalance).isEmpty()) << opening[0].toStdString();
+    EXPECT_FALSE(lines(opening[0], accounts::kNoteOpeningBalance).isEmpty())
+        << opening[0].toStdString();
     expectAmounts(opening[0], {300, 300});
     const auto saleRow = lines(text, accounts::kNoteSale);
     ASSERT_EQ(saleRow.size(), 1) << text.toStdString();
@@ -154,7 +161,8 @@ TEST(PrintedCashBook, TheWorkedExampleRowByRowWithItsSums) {
     const auto sums = lines(text, "مجموع حركة المدين والدائن");
     ASSERT_EQ(sums.size(), 1) << text.toStdString();
     expectAmounts(sums[0], {50, 380});
-    EXPECT_TRUE(sums[0].contains(QRegularExpression(QStringLiteral("(^|\\s)-330(\\s|$)")))) << sums[0].toStdString();
+    EXPECT_TRUE(sums[0].contains(QRegularExpression(QStringLiteral("(^|\\s)-330(\\s|$)"))))
+        << sums[0].toStdString();
 }
 
 // A long book runs over pages: every page is numbered of the whole, and the sums count every row.

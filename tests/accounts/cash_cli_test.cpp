@@ -133,9 +133,9 @@ TEST(CashCli, RefusesBadUsageUnknownMethodsAndUsersWithoutTheRight) {
 TEST(CashCli, PdfWritesThePrintOfTheBook) {
     Till till;
     const std::string pdf = till.dir.file("cash.pdf");
-    const auto r = till.as("viewer", "viewer-pw",
-                           {"cash", "--pay", "1", "--from", "2026-03-10", "--to", "2026-03-11",
-                            "--pdf", pdf});
+    const auto r =
+        till.as("viewer", "viewer-pw",
+                {"cash", "--pay", "1", "--from", "2026-03-10", "--to", "2026-03-11", "--pdf", pdf});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(has(r.out, pdf)) << r.out;
     const auto text = test::runProgram("/usr/bin/pdftotext", {"-layout", pdf, "-"});
@@ -149,7 +149,8 @@ TEST(CashCli, PdfWritesThePrintOfTheBook) {
     }
     ASSERT_FALSE(opening.empty()) << text.out;
     std::size_t amounts = 0;
-    for (auto at = opening.find("300.000"); at != std::string::npos; at = opening.find("300.000", at + 1))
+    for (auto at = opening.find("300.000"); at != std::string::npos;
+         at = opening.find("300.000", at + 1))
         ++amounts;
     EXPECT_EQ(amounts, 2u) << opening;
     EXPECT_TRUE(has(text.out, "1 of 1")) << text.out;
