@@ -28,7 +28,7 @@ const std::vector<Command>& mainCommands() {
         {1, "B_in_money", "  المقبوضات   Receipts", "F_in_money", "B_in_money"},
         {1, "B_Accounts", "الحسابات Accounts ", "F_Accounts", "B_Accounts"},
         {1, "B_TreeAccounts", "دليل الحسابات  Accounts ", "F_TreeAccounts", nullptr},
-        {1, "B_cashMoney", "النقدية   Cash Money", "F_rent_item", nullptr},
+        {1, "B_cashMoney", "النقدية   Cash Money", "F_rent_item", "B_Account_Sheet"},
         {1, "B_cLOSE", "اغلاق       Close ", "", nullptr},
         {2, "B_Reports", "التقارير Reports", "F_Report", "B_Reports"},
         {2, "B_Setting", "اعدادات Setting ", "F_Setting", "B_Setting"},
