@@ -68,14 +68,20 @@ protected:
         test::exec(dm->connection(),
                    std::string("INSERT INTO ") + table +
                        " (no_st, value1, TranDate, Type_Pay, USer_id) VALUES (:a, :v, :d, :p, 1)",
-                   {{"a", Value(customer)}, {"v", Value(amount)}, {"d", Value(date)}, {"p", Value(method)}});
+                   {{"a", Value(customer)},
+                    {"v", Value(amount)},
+                    {"d", Value(date)},
+                    {"p", Value(method)}});
         return dm->connection().lastInsertId();
     }
     std::int64_t document(const char* table, const char* date, int method, double amount) {
         test::exec(dm->connection(),
                    std::string("INSERT INTO ") + table +
                        " (idDisplay, dateTran, StNo, Tot, user_id) VALUES (:p, :d, :a, :t, 1)",
-                   {{"p", Value(method)}, {"d", Value(date)}, {"a", Value(customer)}, {"t", Value(amount)}});
+                   {{"p", Value(method)},
+                    {"d", Value(date)},
+                    {"a", Value(customer)},
+                    {"t", Value(amount)}});
         return dm->connection().lastInsertId();
     }
 
@@ -107,12 +113,14 @@ protected:
         return out;
     }
     // Puts the book's grid on a row and presses a key there.
-    static void press(accounts::ui::TF_rent_item& w, int row, Qt::Key key, const QString& text = {}) {
+    static void press(accounts::ui::TF_rent_item& w, int row, Qt::Key key,
+                      const QString& text = {}) {
         auto* rows = child<QTableWidget>(w, "RzDBGrid1");
         rows->setFocus();
         rows->setCurrentCell(row, 0);
         QTest::keyClick(rows, key, Qt::NoModifier);
-        if (!text.isEmpty()) QTest::sendKeyEvent(QTest::Click, rows, Qt::Key_unknown, text, Qt::NoModifier);
+        if (!text.isEmpty())
+            QTest::sendKeyEvent(QTest::Click, rows, Qt::Key_unknown, text, Qt::NoModifier);
     }
     int modals(const char* screen) const {
         int n = 0;
@@ -125,7 +133,8 @@ protected:
 TEST_F(CashBookScreen, ControlsCaptionsAndTheRangeResetOnEveryShowing) {
     auto& w = shown();
     EXPECT_EQ(w.objectName(), QStringLiteral("F_rent_item"));
-    EXPECT_EQ(w.windowTitle(), u8("كشف الحركة النقدية (الكاش - الصكوك - ادفع لي - موبي كاش - حساب زبون معبن "));
+    EXPECT_EQ(w.windowTitle(),
+              u8("كشف الحركة النقدية (الكاش - الصكوك - ادفع لي - موبي كاش - حساب زبون معبن "));
     EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
     EXPECT_EQ(w.layoutDirection(), Qt::RightToLeft);
     for (const auto& [name, caption] :
@@ -183,8 +192,10 @@ TEST_F(CashBookScreen, ApplyListsTheChosenMethodsBookFromItsOpeningBalance) {
     EXPECT_EQ(column(w, 1), list({"300.000", "80.000", "", ""}));
     EXPECT_EQ(column(w, 2), list({"", "", "30.000", "20.000"}));
     EXPECT_EQ(column(w, 3), list({"300.000", "380.000", "350.000", "330.000"}));
-    EXPECT_EQ(column(w, 4), (QStringList{QString(), QString::number(sale), QString::number(payment), QString::number(salesReturn)}));
-    EXPECT_EQ(column(w, 5), list({"الرصيد السابق", "فاتورة مبيعات", "المدفوعات", " مستند مردودات مبيعات"}));
+    EXPECT_EQ(column(w, 4), (QStringList{QString(), QString::number(sale), QString::number(payment),
+                                         QString::number(salesReturn)}));
+    EXPECT_EQ(column(w, 5),
+              list({"الرصيد السابق", "فاتورة مبيعات", "المدفوعات", " مستند مردودات مبيعات"}));
     EXPECT_TRUE(child<QTableWidget>(w, "RzDBGrid1")->isVisible());
 
     // Another method, another book: the receipt of method 2 alone, from nothing.

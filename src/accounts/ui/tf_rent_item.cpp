@@ -1,5 +1,16 @@
 #include "tf_rent_item.h"
 
+#include "accounts/account_balances.h"
+#include "accounts/account_reports.h"
+#include "accounts/account_statement.h"
+#include "accounts/accounts_register.h"
+#include "accounts/cash_book_report.h"
+#include "data/data_module.h"
+#include "data/query_dataset.h"
+#include "report_runner.h"
+#include "ui/db_grid.h"
+#include "ui/guard.h"
+
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -13,17 +24,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "accounts/account_balances.h"
-#include "accounts/account_reports.h"
-#include "accounts/account_statement.h"
-#include "accounts/accounts_register.h"
-#include "accounts/cash_book_report.h"
-#include "data/data_module.h"
-#include "data/query_dataset.h"
-#include "report_runner.h"
-#include "ui/db_grid.h"
-#include "ui/guard.h"
-
 namespace zumraqa::accounts::ui {
 
 using zumraqa::ui::DBGrid;
@@ -33,13 +33,16 @@ namespace {
 QString money(const std::optional<double>& v) {
     return v ? QLocale(QLocale::English).toString(*v, 'f', 3) : QString();
 }
-std::string iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
+std::string iso(const QDate& d) {
+    return d.toString(Qt::ISODate).toStdString();
+}
 constexpr int kNotesColumn = 5;
 } // namespace
 
 TF_rent_item::TF_rent_item(data::DataModule& dm, shell::Interaction& ui, QWidget* parent)
     : ScreenDialog(QStringLiteral("F_rent_item"),
-                   QStringLiteral("كشف الحركة النقدية (الكاش - الصكوك - ادفع لي - موبي كاش - حساب زبون معبن "),
+                   QStringLiteral(
+                       "كشف الحركة النقدية (الكاش - الصكوك - ادفع لي - موبي كاش - حساب زبون معبن "),
                    parent),
       m_dm(dm), m_ui(ui) {
     setLayoutDirection(Qt::RightToLeft);
@@ -80,9 +83,10 @@ TF_rent_item::TF_rent_item(data::DataModule& dm, shell::Interaction& ui, QWidget
     // --- the book's rows ---
     m_rows = new QTableWidget(0, 6, this);
     m_rows->setObjectName(QStringLiteral("RzDBGrid1"));
-    m_rows->setHorizontalHeaderLabels({QStringLiteral("التاريخ Date "), QStringLiteral("المدين Credit"),
-                                       QStringLiteral("الدائن Dbedit"), QStringLiteral("الرصيد Balance"),
-                                       QStringLiteral("رقم المستند Doc ID"), QStringLiteral("البيان Note")});
+    m_rows->setHorizontalHeaderLabels(
+        {QStringLiteral("التاريخ Date "), QStringLiteral("المدين Credit"),
+         QStringLiteral("الدائن Dbedit"), QStringLiteral("الرصيد Balance"),
+         QStringLiteral("رقم المستند Doc ID"), QStringLiteral("البيان Note")});
     m_rows->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_rows->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_rows->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -90,8 +94,10 @@ TF_rent_item::TF_rent_item(data::DataModule& dm, shell::Interaction& ui, QWidget
     m_rows->horizontalHeader()->setStretchLastSection(true);
     // Wide enough for each title; the notes take the rest.
     for (int c = 0; c < kNotesColumn; ++c)
-        m_rows->setColumnWidth(c, qMax(110, m_rows->horizontalHeader()->fontMetrics().horizontalAdvance(
-                                                m_rows->horizontalHeaderItem(c)->text()) + 24));
+        m_rows->setColumnWidth(
+            c, qMax(110, m_rows->horizontalHeader()->fontMetrics().horizontalAdvance(
+                             m_rows->horizontalHeaderItem(c)->text()) +
+                             24));
     m_rows->installEventFilter(this);
 
     // --- the account search (shown only; the book does not depend on it) ---
@@ -103,7 +109,8 @@ TF_rent_item::TF_rent_item(data::DataModule& dm, shell::Interaction& ui, QWidget
         // The typed pattern as it is, without outer blanks: no wildcard is added here.
         guarded(this, [this] {
             m_dm.ABSQuery_find->close();
-            m_dm.ABSQuery_find->setParam("s121", data::Value(m_search->text().trimmed().toStdString()));
+            m_dm.ABSQuery_find->setParam("s121",
+                                         data::Value(m_search->text().trimmed().toStdString()));
             m_dm.ABSQuery_find->open();
         });
     });
@@ -193,9 +200,14 @@ void TF_rent_item::showRows() {
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
         const StatementRow& r = rows[static_cast<std::size_t>(i)];
         // The opening row has no document.
-        const QString number = r.Notes == kNoteOpeningBalance ? QString() : QString::number(r.ID_No);
-        const QString cells[] = {QString::fromStdString(r.DateTran), money(r.Value1), money(r.Value2),
-                                 money(r.Balance), number, QString::fromStdString(r.Notes)};
+        const QString number =
+            r.Notes == kNoteOpeningBalance ? QString() : QString::number(r.ID_No);
+        const QString cells[] = {QString::fromStdString(r.DateTran),
+                                 money(r.Value1),
+                                 money(r.Value2),
+                                 money(r.Balance),
+                                 number,
+                                 QString::fromStdString(r.Notes)};
         for (int c = 0; c < 6; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             item->setTextAlignment(Qt::AlignCenter);
