@@ -212,7 +212,8 @@ void TF_main::runCommand(const Command& c) {
     }
     // The cash book takes the caption of the button that opens it.
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (button == "B_cashMoney" && w->objectName() == QStringLiteral("F_rent_item")) w->setWindowTitle(q(c.caption));
+        if (button == "B_cashMoney" && w->objectName() == QStringLiteral("F_rent_item"))
+            w->setWindowTitle(q(c.caption));
     if (!m_opener || !m_opener(c.screen)) m_ui.warn(kNotAvailable);
 }
 
