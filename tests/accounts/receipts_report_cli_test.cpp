@@ -14,24 +14,6 @@ using test::has;
 
 namespace {
 
-// pdftotext's text without the direction marks round right-to-left runs.
-std::string printedText(const std::string& pdf) {
-    const auto r = test::runProgram("/usr/bin/pdftotext", {"-layout", pdf, "-"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    std::string out;
-    for (std::size_t i = 0; i < r.out.size(); ++i) {
-        if (r.out.compare(i, 2, "\xE2\x80") == 0 && i + 2 < r.out.size()) {
-            const unsigned char c = static_cast<unsigned char>(r.out[i + 2]);
-            if (c == 0x8E || c == 0x8F || (c >= 0xAA && c <= 0xAE)) {
-                i += 2;
-                continue;
-            }
-        }
-        out += r.out[i];
-    }
-    return out;
-}
-
 // Two accounts with receipts by three methods on 2026-05-10 and one on each day round it.
 struct Till : test::CliShop {
     std::int64_t ali = 0, omar = 0;
@@ -120,7 +102,7 @@ TEST(ReceiptsReportCli, PrintsTheListWithItsTotalAndRefusesWhatItCannotDo) {
     const auto printed =
         till.cli({"receipts-report", "--from", "2026-05-10", "--to", "2026-05-10", "--pdf", pdf});
     ASSERT_EQ(printed.status, 0) << printed.err;
-    const std::string text = printedText(pdf);
+    const std::string text = test::pdfText(pdf);
     EXPECT_TRUE(has(text, std::to_string(till.chequeOmar))) << text;
     EXPECT_TRUE(has(text, "1,490.75")) << "the total: " << text;
     EXPECT_TRUE(has(text, "1200.25")) << text;

@@ -20,24 +20,6 @@ namespace {
 constexpr const char* kClerk = "clerk"; // both voucher rights, not an administrator
 constexpr const char* kClerkPassword = "clerk-pw";
 
-// pdftotext's text with the direction marks round right-to-left runs taken out.
-std::string pdfText(const std::string& pdf) {
-    const auto r = test::runProgram("/usr/bin/pdftotext", {"-layout", pdf, "-"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    std::string out;
-    for (std::size_t i = 0; i < r.out.size(); ++i) {
-        if (r.out.compare(i, 2, "\xE2\x80") == 0 && i + 2 < r.out.size()) {
-            const unsigned char c = static_cast<unsigned char>(r.out[i + 2]);
-            if (c == 0x8E || c == 0x8F || (c >= 0xAA && c <= 0xAE)) {
-                i += 2;
-                continue;
-            }
-        }
-        out += r.out[i];
-    }
-    return out;
-}
-
 struct Desk : test::CliShop {
     std::int64_t customer = 0, supplier = 0;
 
@@ -266,7 +248,7 @@ TEST(VouchersCli, PrintedVoucherListAndSpreadsheetReadBack) {
     const std::string pdf = desk.dir.file("receipt.pdf");
     auto run = desk.cli({"receipt", "print", "5119", "--pdf", pdf});
     ASSERT_EQ(run.status, 0) << run.err;
-    std::string text = pdfText(pdf);
+    std::string text = test::pdfText(pdf);
     for (const char* want : {"5119", "1,234.500", acc.c_str()})
         EXPECT_TRUE(has(text, want)) << want << " in\n" << text;
 
@@ -275,14 +257,14 @@ TEST(VouchersCli, PrintedVoucherListAndSpreadsheetReadBack) {
     const std::string voucher = desk.dir.file("payment.pdf");
     run = desk.cli({"payment", "print", "6229", "--pdf", voucher});
     ASSERT_EQ(run.status, 0) << run.err;
-    text = pdfText(voucher);
+    text = test::pdfText(voucher);
     for (const char* want : {"6229", "2,500.126"})
         EXPECT_TRUE(has(text, want)) << want << " in\n" << text;
 
     const std::string list = desk.dir.file("payments.pdf");
     run = desk.cli({"payment", "list", "--pdf", list});
     ASSERT_EQ(run.status, 0) << run.err;
-    text = pdfText(list);
+    text = test::pdfText(list);
     for (const char* want : {"6228", "6229", "2,501.13"})
         EXPECT_TRUE(has(text, want)) << want << " in\n" << text;
 

@@ -63,4 +63,22 @@ inline std::string supervisorCode() {
     return {};
 }
 
+// pdftotext's text with the direction marks round right-to-left runs taken out.
+inline std::string pdfText(const std::string& pdf) {
+    const auto r = runProgram("/usr/bin/pdftotext", {"-layout", pdf, "-"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string out;
+    for (std::size_t i = 0; i < r.out.size(); ++i) {
+        if (r.out.compare(i, 2, "\xE2\x80") == 0 && i + 2 < r.out.size()) {
+            const unsigned char c = static_cast<unsigned char>(r.out[i + 2]);
+            if (c == 0x8E || c == 0x8F || (c >= 0xAA && c <= 0xAE)) {
+                i += 2;
+                continue;
+            }
+        }
+        out += r.out[i];
+    }
+    return out;
+}
+
 } // namespace zumraqa::test
