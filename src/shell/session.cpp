@@ -22,6 +22,7 @@ std::optional<ScreenRight> screenRight(const std::string& screen) {
         {"F_TranDayIn_Money", {"B_in_money", false}},
         {"F_Accounts", {"B_Accounts", false}},
         {"F_Report", {"B_Reports", false}},
+        {"F_TransDayType", {"B_Reports", false}},
         {"F_Setting", {"B_Setting", true}},
         {"F_Accounts_Sheets", {"B_Account_Sheet", false}},
         {"F_rent_item", {"B_Account_Sheet", false}},

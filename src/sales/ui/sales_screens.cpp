@@ -18,6 +18,7 @@
 #include "tf_looksys1.h"
 #include "tf_notes_item_in_voucher.h"
 #include "tf_qty.h"
+#include "tf_trans_day_type.h"
 #include "tform1.h"
 
 #include <QAbstractButton>
@@ -71,6 +72,7 @@ SalesScreens::SalesScreens(data::DataModule& dm, shell::Interaction& ui,
     m_screens.add("F_QTY", [this] { return new TF_QTY(m_dm, m_parent); });
     m_screens.add("F_Notes_item_in_Voucher", [this] { return new TF_Notes_item_in_Voucher(m_dm, m_parent); });
     m_screens.add("Form1", [this] { return new TForm1(m_dm.connection(), m_parent); });
+    m_screens.add("F_TransDayType", [this] { return new TF_TransDayType(m_dm, m_ui, m_parent); });
 }
 
 SalesScreens::~SalesScreens() {
@@ -97,6 +99,7 @@ TF_Notes_item_in_Voucher& SalesScreens::notes() {
     return m_screens.get<TF_Notes_item_in_Voucher>("F_Notes_item_in_Voucher");
 }
 TForm1& SalesScreens::form1() { return m_screens.get<TForm1>("Form1"); }
+TF_TransDayType& SalesScreens::transDayType() { return m_screens.get<TF_TransDayType>("F_TransDayType"); }
 
 shell::Answer SalesScreens::showInvoice(std::int64_t id) {
     form1().showInvoice(id);

@@ -43,6 +43,7 @@ class TF_QTY;
 class TF_Notes_item_in_Voucher;
 class TForm1;
 class TF__ListDay;
+class TF_TransDayType;
 
 // The sales screens, each made on first use and kept for the rest of the run, and the sales
 // operations they share. Invoice-list windows are made anew each time one is asked for.
@@ -67,6 +68,7 @@ public:
     TF_QTY& qty();
     TF_Notes_item_in_Voucher& notes();
     TForm1& form1();
+    TF_TransDayType& transDayType();
     // The invoice view on invoice `id`, shown modally (for the cash-movement statement).
     shell::Answer showInvoice(std::int64_t id);
     // A new, non-modal invoice-list window, shown.

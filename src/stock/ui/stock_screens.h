@@ -29,11 +29,12 @@ class TF_item;
 class TF_Stock_Bal;
 class TForm2;
 class TF_QUERY_FIND_ITEM;
+class TF_Report;
 
 // The stock screens, each made on first use and kept for the rest of the run: the item
-// catalogue F_item, the stock valuation F_Stock_Bal, the item movement Form2 and the item
-// search F_QUERY_FIND_ITEM. Making the registry attaches the stock rules and the item search
-// to the data module.
+// catalogue F_item, the stock valuation F_Stock_Bal, the item movement Form2, the item search
+// F_QUERY_FIND_ITEM and the reports menu F_Report. Making the registry attaches the stock
+// rules and the item search to the data module.
 class StockScreens {
 public:
     StockScreens(data::DataModule& dm, shell::Interaction& ui,
@@ -46,6 +47,7 @@ public:
     TF_Stock_Bal& stockBal();
     TForm2& form2();
     TF_QUERY_FIND_ITEM& findItem();
+    TF_Report& reportMenu();
 
     // Shows a screen by its name modally; empty for a name that is not one of these.
     std::optional<shell::Answer> show(const std::string& name);
