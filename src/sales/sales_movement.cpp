@@ -13,11 +13,31 @@ namespace {
 
 // The method narrows the list through a bound parameter, empty for every method. In number
 // order, the order the invoices were stored in.
+//
+// The list is read a batch at a time, and each batch runs its query again: read through the
+// dates, every batch sorts the whole period anew (ten sorts of a busy shop's year). Invoices are
+// numbered as they are made, so a period's numbers mostly run together: read along the numbers
+// between the period's first and last, the rows come in order with nothing to sort. An invoice
+// entered under another day spreads those numbers over other periods' invoices; when they are
+// more than a few, the list is read through the dates and sorted after all.
 constexpr const char* kListSql = "select *\n"
                                  "from Looksys\n"
                                  "where (datetran>=:d1)and(datetran<=:d2)\n"
                                  "and ((:pay is null)or(idDisplay=:pay))\n"
                                  "order by id";
+constexpr const char* kListByNumberSql =
+    "select *\n"
+    "from Looksys\n"
+    "where (id>=(select min(id) from Looksys where (datetran>=:d1)and(datetran<=:d2)))\n"
+    "and (id<=(select max(id) from Looksys where (datetran>=:d1)and(datetran<=:d2)))\n"
+    "and (+datetran>=:d1)and(+datetran<=:d2)\n"
+    "and ((:pay is null)or(idDisplay=:pay))\n"
+    "order by id";
+constexpr const char* kSpreadSql = "select count(*), min(id), max(id)\n"
+                                   "from Looksys\n"
+                                   "where (datetran>=:d1)and(datetran<=:d2)";
+// Numbers of other periods' invoices read past, beyond the period's own, before sorting pays.
+constexpr std::int64_t kSpreadSlack = 1024;
 constexpr const char* kSumSql = "select  sum(tot) as Sum_tot\n"
                                 "from Looksys\n"
                                 "where (datetran>=:d1)and(datetran<=:d2)";
@@ -53,6 +73,17 @@ std::optional<double> sumOf(QueryDataset& q, const SalesMovementFilter& f, bool 
     q.open();
     if (q.isEmpty()) return std::nullopt;
     return optAmount(q.value("Sum_tot"));
+}
+
+// Whether the period's numbers run together enough to read the list along them.
+bool readByNumber(data::Connection& c, const SalesMovementFilter& f) {
+    auto st = c.prepare(kSpreadSql);
+    st->bind("d1", Value(f.from));
+    st->bind("d2", Value(f.to));
+    if (!st->step() || st->column(1).isNull()) return true; // nothing to read either way
+    const std::int64_t count = st->column(0).toInt();
+    const std::int64_t span = st->column(2).toInt() - st->column(1).toInt() + 1;
+    return span <= 2 * count + kSpreadSlack;
 }
 
 } // namespace
@@ -166,6 +197,8 @@ bool SalesMovement::apply(const std::string& from, const std::string& to) {
         }
     }
     m_list->close();
+    const char* sql = readByNumber(m_dm.connection(), f) ? kListByNumberSql : kListSql;
+    if (m_list->sql() != sql) m_list->setSql(sql);
     m_list->setParam("d1", Value(f.from));
     m_list->setParam("d2", Value(f.to));
     m_list->setParam("pay", f.payType ? integer(*f.payType) : Value());

@@ -68,7 +68,8 @@ TEST_F(AppFixture, EveryScreenTheOperationsAskForIsThere) {
                              "F_infoCompany", "F_ListCustomer", "F_SearchByNameAcc", "F_Accounts",
                              "F_Accounts_Sheets", "F_QUERY_FIND_ITEM", "Form2", "F_item", "F_Stock_Bal",
                              "F_LOOKSYS", "F_Notes_item_in_Voucher", "Form1", "F_Qrcode", "F_Main2020",
-                             "F_in_money", "F_Out_Money"})
+                             "F_in_money", "F_Out_Money", "F_rent_item", "F_TranDayIn_Money", "F_Report",
+                             "F_TransDayType"})
         EXPECT_TRUE(ui.hasScreen(name)) << name;
 }
 
