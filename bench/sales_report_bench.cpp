@@ -115,9 +115,9 @@ void registerSalesReportBenchmarks() {
 const bool registered =
     addBenchmarks(registerSalesReportBenchmarks,
                   {{"Sales movement report of the last year, every method", "SalesReport/year",
-                    "SalesReport/year_bare_sql", 500, 3},
+                    "SalesReport/year_bare_sql", 500, 2},
                    {"Sales movement report of the last year, cash", "SalesReport/year_cash",
-                    "SalesReport/year_cash_bare_sql", 500, 3}});
+                    "SalesReport/year_cash_bare_sql", 500, 2}});
 
 } // namespace
 } // namespace zumraqa::bench
