@@ -100,6 +100,38 @@ std::array<double, kDocumentKinds> totalsBefore(data::Connection& c, const Docum
     return out;
 }
 
+DocumentFilter methodDocuments(std::int64_t method) {
+    return {"idDisplay = :p", "Type_Pay = :p", {{"p", Value(method)}}};
+}
+
+std::array<double, kDocumentKinds> methodTotalsBefore(data::Connection& c, std::int64_t method,
+                                                      const std::string& from) {
+    const DocumentFilter filter = methodDocuments(method);
+    // Nothing is dated before an empty day, while the kept totals hold the undated under "".
+    if (from.empty() || !data::methodTotalsKept(c)) return totalsBefore(c, filter, from);
+    // The months are those whose "YYYY-MM" sorts before the day's first seven characters; every
+    // document of an earlier month sorts before the day, and those of its month before it are
+    // the ones from those seven characters on. The kept sums are whole millionths.
+    std::string sql = "SELECT ";
+    for (int k = 0; k < kDocumentKinds; ++k) {
+        const Source& s = kSources[k];
+        sql += std::string(k ? ", " : "") + "(SELECT total(total) FROM " + data::kMethodMonthTable +
+               " WHERE method = :p AND kind = " + std::to_string(k) +
+               " AND month < substr(:d1, 1, 7)) / " +
+               std::to_string(static_cast<long long>(data::kMethodMonthUnitsPerMoney)) +
+               ".0 + (SELECT total(" + amountSql(s) + ")" + whereSql(s, filter) + " AND " + s.date +
+               " >= substr(:d1, 1, 7) AND " + s.date + " < :d1)";
+    }
+    auto st = c.prepare(sql);
+    bindFilter(*st, filter);
+    st->bind("d1", Value(from));
+    std::array<double, kDocumentKinds> out{};
+    if (st->step())
+        for (int k = 0; k < kDocumentKinds; ++k)
+            out[k] = st->column(k).toDouble();
+    return out;
+}
+
 void AccountStatement::clear() {
     m_rows.clear();
     m_period = {};

@@ -62,6 +62,16 @@ std::vector<DatedDocument> documentsBetween(data::Connection& c, const DocumentF
 std::array<double, kDocumentKinds> totalsBefore(data::Connection& c, const DocumentFilter& filter,
                                                 const std::string& from);
 
+// The documents of one payment method: the method field of the headers (idDisplay) and of the
+// vouchers (Type_Pay) names it.
+DocumentFilter methodDocuments(std::int64_t method);
+// totalsBefore() of one method's documents, read in a time that does not grow with the history:
+// the months before the month of `from` from the totals the file keeps by method and month
+// (data::methodTotalsKept), the days of that month before `from` from the documents. A file
+// without the kept totals (open for reading only) has its documents summed.
+std::array<double, kDocumentKinds> methodTotalsBefore(data::Connection& c, std::int64_t method,
+                                                      const std::string& from);
+
 struct StatementPeriod {
     std::string FromDate, ToDate;
     double Balance_before = 0; // before FromDate, without the opening balance

@@ -38,12 +38,10 @@ void CashBook::run(data::Connection& c, std::optional<std::int64_t> method, cons
 
     std::vector<DatedDocument> documents;
     if (method) {
-        // A document belongs to the method its payment field names.
-        const DocumentFilter filter{"idDisplay = :p", "Type_Pay = :p", {{"p", Value(*method)}}};
-        const auto before = totalsBefore(c, filter, from);
+        const auto before = methodTotalsBefore(c, *method, from);
         for (int k = 0; k < kDocumentKinds; ++k)
             (kMoneyIn[k] ? m_period.v1 : m_period.v2) += before[k];
-        documents = documentsBetween(c, filter, from, to);
+        documents = documentsBetween(c, methodDocuments(*method), from, to);
     }
     m_period.Balance_before = m_period.v1 - m_period.v2;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include "database.h"
 #include "errors.h"
@@ -302,6 +303,140 @@ std::vector<std::string> addMissingColumns(Connection& c) {
     return added;
 }
 
+namespace {
+struct MoneyDocuments {
+    const char* table;
+    const char* method;
+    const char* date;
+    const char* amount; // the columns of the book value
+    const char* rate;   // or nullptr
+};
+// By kind (schema.h).
+constexpr MoneyDocuments kMoneyDocuments[] = {
+    {"Looksys", "idDisplay", "dateTran", "Tot", nullptr},
+    {"Looksys1", "idDisplay", "dateTran", "Tot", "Rate"},
+    {"Looksys2", "idDisplay", "dateTran", "Tot", nullptr},
+    {"Looksys3", "idDisplay", "dateTran", "Tot", "Rate"},
+    {"in_money", "Type_Pay", "TranDate", "value1", nullptr},
+    {"out_money", "Type_Pay", "TranDate", "value1", nullptr}};
+
+// What one row (NEW, OLD or an alias) adds to the totals: its key and its value in units.
+struct MonthTerms {
+    std::string method, month, units, key;
+};
+MonthTerms monthTerms(const MoneyDocuments& d, int kind, const std::string& row) {
+    MonthTerms t;
+    const std::string date = row + "." + Connection::quote(d.date);
+    t.method = row + "." + Connection::quote(d.method);
+    // A date that is not text (none, or a number) sorts before every date a range starts on.
+    t.month =
+        "(CASE WHEN typeof(" + date + ") = 'text' THEN substr(" + date + ", 1, 7) ELSE '' END)";
+    const std::string value =
+        d.rate ? bookValueSql(d.table, row) : row + "." + Connection::quote(d.amount);
+    t.units = "ifnull(CAST(round(" + value + " * " +
+              std::to_string(static_cast<long long>(kMethodMonthUnitsPerMoney)) +
+              ") AS INTEGER), 0)";
+    t.key =
+        "method = " + t.method + " AND kind = " + std::to_string(kind) + " AND month = " + t.month;
+    return t;
+}
+
+// No conflict clause anywhere: one on the statement that fires a trigger would override it.
+std::string addRowSql(const MonthTerms& t, int kind) {
+    return "INSERT INTO method_month (method, kind, month, total) SELECT " + t.method + ", " +
+           std::to_string(kind) + ", " + t.month + ", 0 WHERE " + t.method +
+           " IS NOT NULL AND NOT EXISTS (SELECT 1 FROM method_month WHERE " + t.key +
+           "); UPDATE method_month SET total = total + " + t.units + " WHERE " + t.key + "; ";
+}
+std::string removeRowSql(const MonthTerms& t) {
+    return "UPDATE method_month SET total = total - " + t.units + " WHERE " + t.key + "; ";
+}
+
+// The table and its triggers as sqlite_master keeps them: (type, name, sql).
+struct SchemaObject {
+    std::string type, name, sql;
+};
+std::vector<SchemaObject> methodTotalsObjects() {
+    std::vector<SchemaObject> out;
+    out.push_back(
+        {"table", kMethodMonthTable,
+         "CREATE TABLE method_month (method INTEGER NOT NULL, kind INTEGER NOT NULL, month "
+         "TEXT NOT NULL, total INTEGER NOT NULL, PRIMARY KEY (method, kind, month)) "
+         "WITHOUT ROWID"});
+    for (int k = 0; k < static_cast<int>(std::size(kMoneyDocuments)); ++k) {
+        const MoneyDocuments& d = kMoneyDocuments[k];
+        const std::string on = " ON " + Connection::quote(d.table) + " BEGIN ";
+        const MonthTerms added = monthTerms(d, k, "NEW"), removed = monthTerms(d, k, "OLD");
+        std::string columns = Connection::quote(d.method) + ", " + Connection::quote(d.date) +
+                              ", " + Connection::quote(d.amount);
+        if (d.rate) columns += ", " + Connection::quote(d.rate);
+        const auto trigger = [&](const char* event, const std::string& when,
+                                 const std::string& body) {
+            const std::string name = std::string(d.table) + "_method_month_" + event;
+            out.push_back({"trigger", name,
+                           "CREATE TRIGGER " + Connection::quote(name) + " AFTER " + when + on +
+                               body + "END"});
+        };
+        trigger("insert", "INSERT", addRowSql(added, k));
+        trigger("delete", "DELETE", removeRowSql(removed));
+        trigger("update", "UPDATE OF " + columns, removeRowSql(removed) + addRowSql(added, k));
+    }
+    return out;
+}
+
+bool moneyDocumentsPresent(Connection& c) {
+    for (const auto& d : kMoneyDocuments)
+        if (!c.tableExists(d.table)) return false;
+    return true;
+}
+
+void dropMethodTotalsObjects(Connection& c, const std::vector<SchemaObject>& objects) {
+    for (const auto& o : objects)
+        if (o.type == "trigger") c.execute("DROP TRIGGER IF EXISTS " + Connection::quote(o.name));
+    c.execute(std::string("DROP TABLE IF EXISTS ") + kMethodMonthTable);
+}
+
+// Drops whatever the file has of them, makes them anew and fills the table from the documents.
+void makeMethodTotals(Connection& c) {
+    const auto objects = methodTotalsObjects();
+    dropMethodTotalsObjects(c, objects);
+    for (const auto& o : objects)
+        c.execute(o.sql);
+    for (int k = 0; k < static_cast<int>(std::size(kMoneyDocuments)); ++k) {
+        const MoneyDocuments& d = kMoneyDocuments[k];
+        const MonthTerms t = monthTerms(d, k, "r");
+        c.execute("INSERT INTO method_month (method, kind, month, total) SELECT " + t.method +
+                  ", " + std::to_string(k) + ", " + t.month + ", total(" + t.units + ") FROM " +
+                  Connection::quote(d.table) + " AS r WHERE " + t.method +
+                  " IS NOT NULL GROUP BY 1, 3");
+    }
+}
+} // namespace
+
+bool methodTotalsKept(Connection& c) {
+    const auto want = methodTotalsObjects();
+    std::vector<bool> found(want.size(), false);
+    auto st =
+        c.prepare("SELECT type, name, sql FROM sqlite_master WHERE type IN ('table', 'trigger')");
+    while (st->step()) {
+        const std::string type = st->column(0).toString(), name = st->column(1).toString();
+        for (std::size_t i = 0; i < want.size(); ++i)
+            if (!found[i] && want[i].type == type && iequals(want[i].name, name))
+                found[i] = st->column(2).toString() == want[i].sql;
+    }
+    return std::all_of(found.begin(), found.end(), [](bool f) { return f; });
+}
+
+void dropMethodTotals(Connection& c) {
+    dropMethodTotalsObjects(c, methodTotalsObjects());
+}
+
+void rebuildMethodTotals(Connection& c) {
+    Transaction tx(c);
+    makeMethodTotals(c);
+    tx.commit();
+}
+
 int addMissingIndexes(Connection& c, const std::function<void(int, int)>& progress) {
     // Columns first: a file from an earlier version is read with every column of this one.
     // Nothing is written (no write lock taken) when nothing is missing, and a file open for
@@ -313,8 +448,10 @@ int addMissingIndexes(Connection& c, const std::function<void(int, int)>& progre
         tx.commit();
     }
     const std::vector<std::string> missing = missingIndexes(c);
+    const bool totals = moneyDocumentsPresent(c) && !methodTotalsKept(c);
+    const int steps = static_cast<int>(missing.size()) + (totals ? 1 : 0);
     int done = 0;
-    if (!missing.empty() && progress) progress(0, static_cast<int>(missing.size()));
+    if (steps && progress) progress(0, steps);
     for (const auto& ix : speedIndexes()) {
         if (std::find(missing.begin(), missing.end(), ix.name) == missing.end()) continue;
         Transaction tx(c);
@@ -322,7 +459,12 @@ int addMissingIndexes(Connection& c, const std::function<void(int, int)>& progre
         c.execute(ix.sql);
         tx.commit();
         ++done;
-        if (progress) progress(done, static_cast<int>(missing.size()));
+        if (progress) progress(done, steps);
+    }
+    if (totals) {
+        rebuildMethodTotals(c);
+        ++done;
+        if (progress) progress(done, steps);
     }
     return done;
 }
@@ -346,6 +488,7 @@ void createSchema(Connection& c) {
                       " (" + cols + ")");
         }
     }
+    makeMethodTotals(c);
     c.execute("CREATE TABLE app_settings (name VARCHAR(100) PRIMARY KEY, value TEXT)");
     // Password hashes live apart from the users row, whose Password field is too short for one.
     c.execute("CREATE TABLE user_passwords (user_id INTEGER PRIMARY KEY, hash VARCHAR(255) NOT NULL)");

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,9 +48,32 @@ std::vector<std::string> addMissingColumns(Connection& c);
 // The speed indexes that a database made by an earlier version lacks, or has with other
 // columns (names as created).
 std::vector<std::string> missingIndexes(Connection& c);
-// Creates them, one transaction each, telling `progress` (done, total) before and after each; returns
-// how many were made. Unique indexes are never added afterwards: existing rows might break them.
+// Creates them, one transaction each, telling `progress` (done, total) before and after each;
+// returns how many were made. Unique indexes are never added afterwards: existing rows might break
+// them. The running totals by method and month (methodTotalsKept) count as one more step, made last
+// when the file lacks them.
 int addMissingIndexes(Connection& c, const std::function<void(int, int)>& progress = {});
+
+// The money documents' running totals by payment method and month, kept by the file itself:
+// `method_month` holds, for each payment method, kind of document and month ("YYYY-MM"; "" for a
+// document without a date), the sum of the documents' book values (bookValueSql) in millionths of
+// a money unit, as an integer. Triggers on the six document tables keep it as rows are added,
+// changed and deleted, whatever program writes them; a document without a method is not kept.
+// Each document counts its value rounded to the millionth, so adding and taking away are exact
+// integer sums that never drift from a fresh sum, whatever the order of the changes (up to
+// 9 x 10^12 a method, kind and month).
+// Kinds, by position: sales invoices (Looksys), supply invoices (Looksys1), sales returns
+// (Looksys2), purchase returns (Looksys3), receipts (in_money), payments (out_money).
+inline constexpr const char* kMethodMonthTable = "method_month";
+inline constexpr double kMethodMonthUnitsPerMoney = 1000000.0;
+// Whether the file has the table and every trigger of this version, so that the totals are
+// right. A file open for reading only may lack them; its readers sum the documents.
+bool methodTotalsKept(Connection& c);
+// Makes the table and its triggers anew and fills it from the stored documents, in one
+// transaction.
+void rebuildMethodTotals(Connection& c);
+// Drops the table and its triggers: a bulk load of documents then rebuilds them in one pass.
+void dropMethodTotals(Connection& c);
 
 // What a document carries into the books, in local currency (dinars). A supply invoice
 // (`Looksys1`) or a purchase return (`Looksys3`) is kept in its own currency: it counts

@@ -1,5 +1,6 @@
 #include "demo_bulk_load.h"
 
+#include "data/schema.h"
 #include "shell/interaction.h"
 
 namespace zumraqa::demo {
@@ -25,6 +26,9 @@ DemoBulkLoad::DemoBulkLoad(data::Connection& c, const std::vector<std::string>& 
     }
     for (const auto& ix : m_dropped)
         m_conn.execute("DROP INDEX " + data::Connection::quote(ix.name));
+    // The documents' running totals by method and month are summed once at the end rather
+    // than kept row by row.
+    data::dropMethodTotals(m_conn);
     m_tx.emplace(m_conn);
 }
 
@@ -58,6 +62,7 @@ void DemoBulkLoad::finish(Interaction* ui) {
         ui->progress(caption, total, total);
         ui->progress(caption, 0, 0);
     }
+    data::rebuildMethodTotals(m_conn);
     restoreSettings();
     m_finished = true;
 }

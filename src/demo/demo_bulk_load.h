@@ -14,7 +14,8 @@ class Interaction;
 namespace zumraqa::demo {
 
 // Fast loading of many rows into a new database file: the non-unique indexes of the
-// loaded tables are dropped and rebuilt afterwards from their own stored definitions,
+// loaded tables are dropped and rebuilt afterwards from their own stored definitions, the
+// documents' running totals by method and month (data::methodTotalsKept) summed afterwards,
 // the file is written without a rollback journal or syncs, and the work is committed in
 // large batches. finish() puts the file back to its normal settings; a load that does not
 // finish leaves a file that must be thrown away.

@@ -1,11 +1,15 @@
 // The cash book of a payment method on a real database file.
 #include "accounts/cash_book.h"
 #include "common/dates.h"
+#include "data/schema.h"
 #include "support/test_support.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
+#include <set>
+#include <tuple>
 
 using namespace zumraqa;
 using data::Value;
@@ -269,5 +273,185 @@ TEST(CashBook, ADocumentWithoutADateCountsBeforeEveryRangeAndIsNeverListed) {
         book.run(*f.c, 1, from, "2026-12-31");
         EXPECT_NEAR(book.period().Balance_before, from[3] == '0' ? 30 : 130, kTol) << from;
         EXPECT_EQ(book.rows().size(), from[3] == '0' ? 2u : 1u) << from;
+    }
+}
+
+namespace {
+
+const char* const kTables[] = {"Looksys",  "Looksys1", "Looksys2",
+                               "Looksys3", "in_money", "out_money"};
+bool isVoucher(int kind) {
+    return kind >= 4;
+}
+
+// The sums the file keeps by (method, kind, month), and the same worked out afresh from the
+// documents; months without money left are no difference.
+using MonthSums = std::map<std::tuple<std::int64_t, int, std::string>, double>;
+MonthSums keptSums(data::Connection& c) {
+    MonthSums out;
+    auto st = c.prepare("SELECT method, kind, month, total FROM method_month");
+    while (st->step())
+        if (st->column(3).toDouble() != 0)
+            out[{st->column(0).toInt(), static_cast<int>(st->column(1).toInt()),
+                 st->column(2).toString()}] =
+                st->column(3).toDouble() / data::kMethodMonthUnitsPerMoney;
+    return out;
+}
+MonthSums freshSums(data::Connection& c) {
+    MonthSums out;
+    for (int k = 0; k < 6; ++k) {
+        const std::string method = isVoucher(k) ? "Type_Pay" : "idDisplay",
+                          date = isVoucher(k) ? "TranDate" : "dateTran",
+                          value = isVoucher(k) ? "value1" : data::bookValueSql(kTables[k]);
+        auto st = c.prepare("SELECT " + method + ", ifnull(substr(" + date +
+                            ", 1, 7), ''), total(" + value + ") FROM " + kTables[k] + " WHERE " +
+                            method + " IS NOT NULL GROUP BY 1, 2");
+        while (st->step())
+            if (st->column(2).toDouble() != 0)
+                out[{st->column(0).toInt(), k, st->column(1).toString()}] =
+                    st->column(2).toDouble();
+    }
+    return out;
+}
+void expectSameSums(const MonthSums& kept, const MonthSums& fresh) {
+    std::set<MonthSums::key_type> keys;
+    for (const auto& m : {kept, fresh})
+        for (const auto& [key, v] : m)
+            if (std::abs(v) > 1e-6) keys.insert(key);
+    for (const auto& key : keys) {
+        const auto k = kept.find(key), f = fresh.find(key);
+        EXPECT_NEAR(k == kept.end() ? 0 : k->second, f == fresh.end() ? 0 : f->second, 1e-6)
+            << std::get<0>(key) << " " << std::get<1>(key) << " " << std::get<2>(key);
+    }
+}
+
+// Runs SQL with those of the parameters it takes.
+void run(data::Connection& c, const std::string& sql,
+         const std::vector<std::pair<std::string, Value>>& p) {
+    auto st = c.prepare(sql);
+    for (auto& [n, v] : p)
+        if (st->hasParameter(n)) st->bind(n, v);
+    st->step();
+}
+
+// The opening sums of a method read the way every document is summed.
+void expectOpeningAsSummed(data::Connection& c, std::int64_t method, const std::string& from) {
+    const auto kept = accounts::methodTotalsBefore(c, method, from);
+    const auto summed = accounts::totalsBefore(c, accounts::methodDocuments(method), from);
+    for (int k = 0; k < 6; ++k)
+        EXPECT_NEAR(kept[k], summed[k], 1e-6) << method << " " << from << " kind " << k;
+}
+
+} // namespace
+
+// Whatever is added, changed or deleted, by whatever statement, the file's sums by method and
+// month stay those of its documents, and the cash book opens on the balance the documents give.
+TEST(CashBookTotals, KeptSumsFollowEveryChangeOfEveryKind) {
+    Fixture f;
+    ASSERT_TRUE(data::methodTotalsKept(*f.c));
+    std::mt19937 rng(5);
+    auto pick = [&](int n) { return static_cast<int>(rng() % n); };
+    auto method = [&]() { return pick(8) ? Value(1 + pick(3)) : Value(); };
+    auto date = [&]() {
+        return pick(10) ? Value(common::addDays("2024-11-20", pick(120))) : Value();
+    };
+    auto amount = [&]() { return pick(12) ? Value((pick(2000000) - 200000) / 1000.0) : Value(); };
+    auto rate = [&]() {
+        const int r = pick(4);
+        return r == 0 ? Value() : r == 1 ? Value(0.0) : Value(1 + pick(500) / 100.0);
+    };
+    std::vector<std::int64_t> ids[6];
+    data::Transaction tx(*f.c);
+    for (int n = 0; n < 1500; ++n) {
+        const int k = pick(6);
+        const std::string t = kTables[k];
+        const std::string m = isVoucher(k) ? "Type_Pay" : "idDisplay",
+                          d = isVoucher(k) ? "TranDate" : "dateTran",
+                          v = isVoucher(k) ? "value1" : "Tot";
+        const bool rated = k == 1 || k == 3;
+        const int action = ids[k].empty() ? 0 : pick(5);
+        if (action <= 1) {
+            run(*f.c,
+                "INSERT INTO " + t + " (" + m + ", " + d + ", " + v + (rated ? ", Rate" : "") +
+                    ") VALUES (:m, :d, :v" + (rated ? ", :r" : "") + ")",
+                {{"m", method()}, {"d", date()}, {"v", amount()}, {"r", rate()}});
+            ids[k].push_back(f.c->lastInsertId());
+            continue;
+        }
+        const std::size_t at = rng() % ids[k].size();
+        const Value id(ids[k][at]);
+        if (action == 4) {
+            test::exec(*f.c, "DELETE FROM " + t + " WHERE id = :id", {{"id", id}});
+            ids[k].erase(ids[k].begin() + static_cast<std::ptrdiff_t>(at));
+        } else if (action == 3 && rated) {
+            test::exec(*f.c, "UPDATE " + t + " SET Rate = :r WHERE id = :id",
+                       {{"r", rate()}, {"id", id}});
+        } else {
+            // One field or several at once, or one the sums do not read.
+            const char* fields[] = {"m", "d", "v", "all", "none"};
+            const std::string which = fields[pick(5)];
+            std::string set = which == "all" ? m + " = :m, " + d + " = :d, " + v + " = :v"
+                              : which == "m" ? m + " = :m"
+                              : which == "d" ? d + " = :d"
+                              : which == "v" ? v + " = :v"
+                                             : std::string("id = id");
+            run(*f.c, "UPDATE " + t + " SET " + set + " WHERE id = :id",
+                {{"m", method()}, {"d", date()}, {"v", amount()}, {"id", id}});
+        }
+    }
+    // A statement over many rows at once.
+    test::exec(*f.c, "UPDATE Looksys SET dateTran = date(dateTran, '+1 month') WHERE id % 3 = 0");
+    test::exec(*f.c, "DELETE FROM in_money WHERE id % 4 = 0");
+    tx.commit();
+
+    expectSameSums(keptSums(*f.c), freshSums(*f.c));
+    for (std::int64_t m = 1; m <= 3; ++m)
+        for (const char* from :
+             {"2024-11-01", "2024-12-17", "2025-01-01", "2025-02-28", "2025-03-31", "2026-01-01"})
+            expectOpeningAsSummed(*f.c, m, from);
+}
+
+// A file made before the sums were kept gets them when it is opened, filled from its documents;
+// so does one that lost a part of them. Until then its cash book sums the documents.
+TEST(CashBookTotals, AFileWithoutTheSumsGetsThemOnOpening) {
+    struct Case {
+        const char* name;
+        const char* damage;
+    } cases[] = {{"without the table", "DROP TABLE method_month"},
+                 {"without a trigger", "DROP TRIGGER Looksys3_method_month_update"},
+                 {"with a trigger of its own under the name",
+                  "DROP TRIGGER in_money_method_month_insert; CREATE TRIGGER "
+                  "in_money_method_month_insert AFTER INSERT ON in_money BEGIN SELECT 1; END"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.add("Looksys", "2025-01-10", 1, 100.125);
+        f.add("Looksys1", "2025-02-10", 1, 10, 3.5);
+        f.add("in_money", "2025-03-02", 1, 7);
+        f.add("out_money", "2025-03-09", 2, 5);
+        test::exec(*f.c, "INSERT INTO Looksys2 (idDisplay, Tot) VALUES (1, 2)");
+        if (std::string(c.damage).rfind("DROP TABLE", 0) == 0) {
+            for (const char* t : kTables)
+                for (const char* e : {"insert", "delete", "update"})
+                    f.c->execute(std::string("DROP TRIGGER ") + t + "_method_month_" + e);
+        }
+        f.c->execute(c.damage);
+        f.add("Looksys3", "2025-03-01", 1, 4, 2); // not counted by a lost trigger
+        f.add("in_money", "2025-03-03", 1, 20);
+        EXPECT_FALSE(data::methodTotalsKept(*f.c));
+        accounts::CashBook book;
+        book.run(*f.c, 1, "2025-03-05", "2025-03-31");
+        EXPECT_NEAR(book.period().Balance_before, 100.125 - 35 + 8 - 2 + 7 + 20, kTol);
+
+        std::vector<std::pair<int, int>> told;
+        EXPECT_EQ(data::addMissingIndexes(*f.c, [&](int d, int t) { told.emplace_back(d, t); }), 1);
+        EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{0, 1}, {1, 1}}));
+        EXPECT_TRUE(data::methodTotalsKept(*f.c));
+        expectSameSums(keptSums(*f.c), freshSums(*f.c));
+        for (const char* from : {"2025-01-01", "2025-03-05", "2025-04-01"})
+            expectOpeningAsSummed(*f.c, 1, from);
+        book.run(*f.c, 1, "2025-03-05", "2025-03-31");
+        EXPECT_NEAR(book.period().Balance_before, 100.125 - 35 + 8 - 2 + 7 + 20, kTol);
+        EXPECT_EQ(data::addMissingIndexes(*f.c), 0) << "once only";
     }
 }
