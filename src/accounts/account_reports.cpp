@@ -65,7 +65,7 @@ ReportData statementData(data::DataModule& dm, const AccountStatement& st, std::
     return out;
 }
 
-ReportData balanceListData(data::DataModule& dm) {
+ReportData balanceListData(data::DataModule& dm, const QString& title) {
     ReportDataset rows(QStringLiteral("frxdb"),
                        {QStringLiteral("id"), QStringLiteral("Diploma"), QStringLiteral("no_st"),
                         QStringLiteral("name_st"), QStringLiteral("value1"), QStringLiteral("Value2"),
@@ -78,6 +78,7 @@ ReportData balanceListData(data::DataModule& dm) {
     }
     ReportData out;
     out.add(std::move(rows));
+    out.setTitle(title);
     return out;
 }
 

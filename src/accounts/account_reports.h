@@ -25,8 +25,12 @@ reports::ReportData accountListData(data::DataModule& dm);
 // company (frxDBinfoCompany).
 reports::ReportData statementData(data::DataModule& dm, const AccountStatement& st, std::int64_t account,
                                   const QString& accountName, double openingBalance);
-// DM.Main_Account_SubAccount as filtered, as frxdb, with each account's opening balance (bal).
-reports::ReportData balanceListData(data::DataModule& dm);
+// The balance list's title when the cash book prints it.
+inline const QString kCashBalanceListTitle = QStringLiteral("حركة الخزينة");
+
+// DM.Main_Account_SubAccount as filtered, as frxdb, with each account's opening balance (bal);
+// `title` in place of the template's when given.
+reports::ReportData balanceListData(data::DataModule& dm, const QString& title = {});
 
 // Lays out a template of the accounts folder; throws reports::TemplateError or
 // std::runtime_error when the template is missing or wrong.

@@ -75,7 +75,7 @@ public:
     }
 
     Document run() {
-        m_doc.title = m_t.title;
+        m_doc.title = m_d.title().isEmpty() ? m_t.title : m_d.title();
         qsizetype total = 0;
         for (auto* b : m_masters) {
             collectSums(*b);

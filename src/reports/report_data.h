@@ -50,9 +50,14 @@ public:
     void add(ReportDataset ds);
     const ReportDataset* dataset(const QString& name) const;
     std::vector<QString> names() const;
+    // A title for this run in place of the template's (the preview's caption, the PDF's title);
+    // empty: the template's.
+    void setTitle(QString title) { m_title = std::move(title); }
+    const QString& title() const { return m_title; }
 
 private:
     std::map<QString, ReportDataset> m_sets;
+    QString m_title;
 };
 
 // A field published under another name (for example CompanyName as "الشركة").

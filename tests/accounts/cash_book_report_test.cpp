@@ -2,6 +2,7 @@
 // (The Qt application and the font substitutions come from the environment of this test
 // program's account report tests.)
 #include "accounts/cash_book.h"
+#include "accounts/account_reports.h"
 #include "accounts/cash_book_report.h"
 #include "printed_text.h"
 #include "support/test_support.h"
@@ -190,4 +191,24 @@ TEST(PrintedCashBook, ALongBookOverPagesSumsEveryRow) {
     EXPECT_NEAR(book.closingBalance(), (1000.125 - 250.5) * days, kTol);
     // The last row's balance is the closing balance, printed with thousands separators.
     EXPECT_TRUE(text.contains(QStringLiteral("20,989.500"))) << text.toStdString();
+}
+
+// The balance list printed from the cash book carries its own title; from the statement screen,
+// the template's.
+TEST(PrintedCashBook, TheBalanceListPrintedFromTheCashBookIsTitledAsTheTill) {
+    Shop s;
+    s.dm->Main_Account_SubAccount->open();
+    for (const auto& [title, want] : {std::pair{accounts::kCashBalanceListTitle, "حركة الخزينة"},
+                                      std::pair{QString(), "الارصدة"}}) {
+        const auto doc = accounts::layoutAccountsReport(accounts::kBalanceListTemplate,
+                                                        accounts::balanceListData(*s.dm, title));
+        const std::string pdf = s.dir.file("balances.pdf");
+        reports::writePdf(doc, QString::fromStdString(pdf));
+        const auto info = test::runProgram("/usr/bin/pdfinfo", {pdf});
+        ASSERT_EQ(info.status, 0) << info.err;
+        const auto at = info.out.find("Title:");
+        ASSERT_NE(at, std::string::npos) << info.out;
+        const std::string line = info.out.substr(at, info.out.find('\n', at) - at);
+        EXPECT_NE(line.find(want), std::string::npos) << line;
+    }
 }

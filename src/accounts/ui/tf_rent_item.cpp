@@ -256,7 +256,7 @@ void TF_rent_item::printBalanceList() {
             m_ui.warn(kNothingToPrint);
             return;
         }
-        previewReport(this, kBalanceListTemplate, balanceListData(m_dm));
+        previewReport(this, kBalanceListTemplate, balanceListData(m_dm, kCashBalanceListTitle));
     });
 }
 
