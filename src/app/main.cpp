@@ -10,7 +10,6 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QStyleFactory>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +25,7 @@
 #include "demo/demo_database.h"
 #include "shell/settings.h"
 #include "shell/ui/qt_interaction.h"
+#include "shell/ui/screen_look.h"
 #include "shell/ui/single_instance.h"
 #include "shell/ui/tf_main.h"
 
@@ -122,10 +122,9 @@ int main(int argc, char** argv) {
         app.installEventFilter(probe.get());
     }
     app.setApplicationName(QStringLiteral("zumraqa"));
-    app.setLayoutDirection(Qt::RightToLeft);
+    shell::ui::applyScreenLook(app);
     const QString title = shell::ui::applicationTitle();
     app.setApplicationDisplayName(title);
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     shell::Settings settings = shell::Settings::load();
     const QStringList args = app.arguments();

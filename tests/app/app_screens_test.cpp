@@ -1,6 +1,7 @@
 // The subsystems' screens wired together as the desktop program wires them: every screen an
 // operation asks for by name is there, and one sale runs through the real pickers of three
 // subsystems.
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QDate>
@@ -294,6 +295,10 @@ TEST(ReadBursts, TheLockGoesWhenTheProgramWaitsForTheUser) {
     QTimer::singleShot(20, &waiting, &QEventLoop::quit);
     waiting.exec();
     EXPECT_NO_THROW(test::addAccount(*other, "while it waits", 8));
+    // The program keeps the bursts for its whole run; here the connection goes first, and the
+    // later tests' event loops must not call it.
+    auto* dispatcher = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread());
+    QObject::disconnect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, nullptr);
 }
 
 } // namespace zumraqa

@@ -26,6 +26,7 @@
 #include "shell/users.h"
 #include "shell/ui/password_dlg.h"
 #include "shell/ui/qt_interaction.h"
+#include "shell/ui/screen_look.h"
 #include "shell/ui/shell_screens.h"
 #include "shell/ui/tf_about.h"
 #include "shell/ui/tf_car_information.h"
@@ -291,13 +292,82 @@ TEST_F(ScreensTest, TheFirstEditOfAnEmptyCompanyTableCreatesTheRow) {
 
     // The display setting, which the start-up leaves closed, works here too.
     EXPECT_TRUE(dm->Display_Field->active());
+    // It names a field of the accounts, shown by the field's title; a title or a name is taken.
     auto& display = find<QLineEdit>(dialog, "DBEdit5");
-    EXPECT_EQ(display.text(), u"name_st"_s);
-    display.selectAll();
-    typeText(display, u"mobile_st"_s);
-    click(find(dialog, "DBNavigator2"), "nbPost");
-    EXPECT_EQ(stored("SELECT Display_Field FROM Display_Field").toString(), "mobile_st");
+    EXPECT_EQ(display.text(), u"الحساب"_s);
+    for (const auto& [typed, field] : {std::pair{u"رقم النقال"_s, "mobile_st"}, std::pair{u"no_st"_s, "no_st"}}) {
+        display.selectAll();
+        typeText(display, typed);
+        click(find(dialog, "DBNavigator2"), "nbPost");
+        EXPECT_EQ(stored("SELECT Display_Field FROM Display_Field").toString(), field);
+    }
+    EXPECT_EQ(display.text(), u"رقم الحساب"_s);
     dialog.reject();
+    EXPECT_TRUE(errors.empty());
+}
+
+// Closing with typed changes asks first: Yes saves them, No forgets them, Cancel stays.
+TEST_F(ScreensTest, EditingScreensAskBeforeClosingOverTypedChanges) {
+    struct Screen {
+        shell::ui::ScreenDialog& dialog;
+        const char* close;
+        data::Dataset& dataset;
+        const char* table;
+        const char* field;
+        std::function<void()> type;
+    };
+    const Screen editing[] = {
+        {screens.infoCompany(), "BitBtn1", *dm->infoCompany, "infoCompany", "Address",
+         [&] {
+             auto& address = find<QLineEdit>(screens.infoCompany(), "DBEdit3");
+             address.selectAll();
+             typeText(address, u"طرابلس"_s);
+         }},
+        {screens.carInformation(), "btn2", *dm->cAR, "car", "ModelCar",
+         [&] {
+             click(find(screens.carInformation(), "StyledDbNavigator1"), "nbEdit");
+             dm->cAR->setValue("ModelCar", Value("طرابلس"));
+         }},
+    };
+    struct Case {
+        Answer answer;
+        bool staysOpen;
+        const char* stored;
+    };
+    const Case cases[] = {{Answer::Cancel, true, "القديم"},
+                          {Answer::No, false, "القديم"},
+                          {Answer::Yes, false, "طرابلس"}};
+    for (const Screen& screen : editing) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(screen.table) + " " + std::to_string(static_cast<int>(c.answer)));
+            test::exec(dm->connection(), std::string("DELETE FROM ") + screen.table);
+            test::exec(dm->connection(),
+                       std::string("INSERT INTO ") + screen.table + " (" + screen.field + ") VALUES ('القديم')");
+            screen.dataset.refresh();
+            openDialog(screen.dialog);
+            screen.type();
+            ui.clear();
+            ui.answer(c.answer);
+            click(screen.dialog, screen.close);
+            ASSERT_EQ(ui.texts("confirm").size(), 1u);
+            EXPECT_EQ(ui.texts("confirm")[0], shell::ui::kSaveChangesQuestion);
+            EXPECT_EQ(screen.dialog.isVisible(), c.staysOpen);
+            EXPECT_EQ(stored(std::string("SELECT ") + screen.field + " FROM " + screen.table).toString(), c.stored);
+            if (c.staysOpen) {
+                ui.answer(Answer::No);
+                screen.dialog.reject();
+            }
+            EXPECT_FALSE(screen.dialog.isVisible());
+            EXPECT_EQ(screen.dataset.state(), data::DatasetState::Browse);
+        }
+    }
+    auto& dialog = screens.infoCompany();
+    // Nothing typed, nothing asked.
+    ui.clear();
+    openDialog(dialog);
+    click(dialog, "BitBtn1");
+    EXPECT_TRUE(ui.texts("confirm").empty());
+    EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(errors.empty());
 }
 

@@ -7,6 +7,7 @@
 #include "shell/database_setup.h"
 #include "shell/interaction.h"
 #include "shell/session.h"
+#include "shell/ui/screen_look.h"
 #include "stock/item_codes.h"
 #include "stock/item_search.h"
 #include "stock/stock.h"
@@ -165,6 +166,69 @@ TEST_F(StockScreensTest, ItemSearchFiltersAsTypedKeepsTheUnitAndShowsCostToAdmin
     EXPECT_EQ(dlg.unitIndex(), 1);
     find<QPushButton>(dlg, "B_Cancel").click();
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
+}
+
+// Whoever opens the search first in a run, while its query is still closed, sees the cost
+// column only as an administrator.
+TEST_F(StockScreensTest, ItemSearchOpenedFirstShowsCostToAdministratorsOnly) {
+    for (const bool admin : {false, true}) {
+        SCOPED_TRACE(admin ? "administrator" : "cashier");
+        test::exec(c, "UPDATE users SET ADMIN = :a", {{"a", Value(admin ? 1 : 0)}});
+        dm->ABSQuery_FIND_ITEM_byname->close();
+        screens =
+            std::make_unique<stock::ui::StockScreens>(*dm, ui, [this] { return session.get(); });
+        auto& dlg = screens->findItem();
+        openDialog(dlg);
+        auto& grid = find<ui::DBGrid>(dlg, "RzDBGrid1");
+        const auto* model = grid.datasetModel();
+        EXPECT_EQ(model->columnOf(QStringLiteral("COST")) >= 0, admin);
+        EXPECT_GE(model->columnOf(QStringLiteral("PRICE_ONE")), 0);
+        // The names are read whole.
+        const int name = model->columnOf(QStringLiteral("ITEM"));
+        ASSERT_GT(grid.model()->rowCount(), 0);
+        for (int r = 0; r < grid.model()->rowCount(); ++r)
+            EXPECT_LE(grid.fontMetrics().horizontalAdvance(
+                          grid.model()->index(r, name).data().toString()),
+                      grid.columnWidth(name));
+        dlg.reject();
+    }
+}
+
+// Closing the catalogue over a typed change asks first: Yes saves it, No forgets it, Cancel
+// stays.
+TEST_F(StockScreensTest, CatalogueAsksBeforeClosingOverATypedChange) {
+    struct Case {
+        Answer answer;
+        bool staysOpen;
+        const char* stored;
+    };
+    const Case cases[] = {{Answer::Cancel, true, "شاي أخضر"},
+                          {Answer::No, false, "شاي أخضر"},
+                          {Answer::Yes, false, "شاي أحمر"}};
+    auto& item = screens->item();
+    for (const Case& t : cases) {
+        SCOPED_TRACE(static_cast<int>(t.answer));
+        test::exec(c, "UPDATE ITEMS SET ITEM = 'شاي أخضر' WHERE ID = :i", {{"i", Value(tea)}});
+        dm->iTEMS->refresh();
+        openDialog(item);
+        ASSERT_TRUE(dm->iTEMS->locate("ID", Value(tea)));
+        auto& name = find<QLineEdit>(item, "Edit_item");
+        name.selectAll();
+        typeText(name, QStringLiteral("شاي أحمر"));
+        ui.answer(t.answer);
+        find<QPushButton>(item, "B_Close").click();
+        EXPECT_EQ(item.isVisible(), t.staysOpen);
+        const Value stored =
+            data::queryScalar(c, "SELECT ITEM FROM ITEMS WHERE ID = :i", {{"i", Value(tea)}});
+        EXPECT_EQ(stored.toString(), t.stored);
+        if (t.staysOpen) {
+            ui.answer(Answer::No);
+            item.reject();
+        }
+        EXPECT_FALSE(item.isVisible());
+        EXPECT_EQ(dm->iTEMS->state(), data::DatasetState::Browse);
+    }
+    EXPECT_EQ(ui.texts("confirm"), std::vector<std::string>(4, shell::ui::kSaveChangesQuestion));
 }
 
 TEST_F(StockScreensTest, CatalogueAddsBarcodesPrintsLabelsAndTheItemList) {

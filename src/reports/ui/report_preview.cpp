@@ -24,6 +24,29 @@
 
 namespace zumraqa::reports {
 
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A page-turning arrow, drawn rather than written: an arrow character in a caption is turned
+// round by the text direction.
+QIcon pageArrow(Qt::ArrowType towards, bool toTheEnd) {
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x20, 0x50, 0x90));
+    const bool right = towards == Qt::RightArrow;
+    const double tip = right ? 15 : 5, back = right ? 5 : 15;
+    p.drawPolygon(QPolygonF({QPointF(back, 4), QPointF(tip, 10), QPointF(back, 16)}));
+    if (toTheEnd) p.drawRect(QRectF(right ? 15 : 3, 4, 2, 12));
+    p.end();
+    return QIcon(pm);
+}
+
+} // namespace
+
 // Draws the current page through the one page painter, scaled to the zoom.
 class PageView : public QWidget {
 public:
@@ -76,9 +99,11 @@ private:
 ReportPreview::ReportPreview(ReportTemplate report, ReportData data, QWidget* parent)
     : QDialog(parent), m_template(std::move(report)), m_data(std::move(data)) {
     setObjectName(QStringLiteral("ReportPreview"));
-    setWindowTitle(m_template.title.isEmpty() ? m_template.name : m_template.title);
+    const QString& title = m_data.title().isEmpty() ? m_template.title : m_data.title();
+    setWindowTitle(title.isEmpty() ? m_template.name : title);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    resize(900, 760);
+    setLayoutDirection(Qt::RightToLeft);
+    resize(1000, 700);
     build();
     relayout();
 }
@@ -90,23 +115,30 @@ void ReportPreview::build() {
     layout->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("PreviewToolBar"));
-    // Navigation reads left to right like the page numbers, whatever the screen's direction.
-    bar->setLayoutDirection(Qt::LeftToRight);
-    auto action = [&](const QString& name, const QString& text, auto slot) {
-        QAction* a = bar->addAction(text);
+    // Right to left like the program: the first page is at the right and "next" moves left,
+    // so each arrow points the way its button moves through the pages.
+    // Zoom and finding on a second bar, so that neither bar overflows a small window.
+    auto* viewBar = new QToolBar(this);
+    viewBar->setObjectName(QStringLiteral("PreviewViewBar"));
+    auto action = [&](const QString& name, const QString& text, auto slot, QToolBar* on = nullptr) {
+        QAction* a = (on ? on : bar)->addAction(text);
         a->setObjectName(name);
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    action(QStringLiteral("actionPrint"), tr("Print"), &ReportPreview::printWithDialog);
-    action(QStringLiteral("actionPageSetup"), tr("Page setup"), &ReportPreview::pageSetup);
-    action(QStringLiteral("actionExportPdf"), tr("PDF"), &ReportPreview::exportPdfWithDialog);
-    action(QStringLiteral("actionExportPng"), tr("PNG"), &ReportPreview::exportPngWithDialog);
+    action(QStringLiteral("actionPrint"), u"طباعة Print"_s, &ReportPreview::printWithDialog);
+    action(QStringLiteral("actionPageSetup"), u"اعداد الصفحة Page setup"_s,
+           &ReportPreview::pageSetup);
+    action(QStringLiteral("actionExportPdf"), u"تصدير PDF"_s, &ReportPreview::exportPdfWithDialog);
+    action(QStringLiteral("actionExportPng"), u"تصدير صور PNG"_s,
+           &ReportPreview::exportPngWithDialog);
     bar->addSeparator();
-    m_first = action(QStringLiteral("actionFirstPage"), QStringLiteral("|<"),
-                     [this] { setCurrentPage(0); });
-    m_prior = action(QStringLiteral("actionPriorPage"), QStringLiteral("<"),
+    m_first =
+        action(QStringLiteral("actionFirstPage"), u"الأولى First"_s, [this] { setCurrentPage(0); });
+    m_prior = action(QStringLiteral("actionPriorPage"), u"السابقة Previous"_s,
                      [this] { setCurrentPage(m_page - 1); });
+    m_first->setIcon(pageArrow(Qt::RightArrow, true));
+    m_prior->setIcon(pageArrow(Qt::RightArrow, false));
     m_pageBox = new QSpinBox(bar);
     m_pageBox->setObjectName(QStringLiteral("PageNumber"));
     m_pageBox->setMinimum(1);
@@ -115,15 +147,17 @@ void ReportPreview::build() {
     m_pageCount = new QLabel(bar);
     m_pageCount->setObjectName(QStringLiteral("PageCount"));
     bar->addWidget(m_pageCount);
-    m_next = action(QStringLiteral("actionNextPage"), QStringLiteral(">"),
+    m_next = action(QStringLiteral("actionNextPage"), u"التالية Next"_s,
                     [this] { setCurrentPage(m_page + 1); });
-    m_last = action(QStringLiteral("actionLastPage"), QStringLiteral(">|"),
+    m_last = action(QStringLiteral("actionLastPage"), u"الأخيرة Last"_s,
                     [this] { setCurrentPage(pageCount() - 1); });
-    bar->addSeparator();
-    m_zoomBox = new QComboBox(bar);
+    m_next->setIcon(pageArrow(Qt::LeftArrow, false));
+    m_last->setIcon(pageArrow(Qt::LeftArrow, true));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_zoomBox = new QComboBox(viewBar);
     m_zoomBox->setObjectName(QStringLiteral("Zoom"));
-    m_zoomBox->addItem(tr("Page width"), -1);
-    m_zoomBox->addItem(tr("Whole page"), -2);
+    m_zoomBox->addItem(u"عرض الصفحة Page width"_s, -1);
+    m_zoomBox->addItem(u"الصفحة كاملة Whole page"_s, -2);
     for (int z : {50, 75, 100, 150, 200})
         m_zoomBox->addItem(QStringLiteral("%1%").arg(z), z);
     m_zoomBox->setCurrentIndex(4);
@@ -136,17 +170,19 @@ void ReportPreview::build() {
         else
             setZoom(z / 100.0);
     });
-    bar->addWidget(m_zoomBox);
-    bar->addSeparator();
-    m_findBox = new QLineEdit(bar);
+    viewBar->addWidget(m_zoomBox);
+    viewBar->addSeparator();
+    m_findBox = new QLineEdit(viewBar);
     m_findBox->setObjectName(QStringLiteral("FindText"));
-    m_findBox->setPlaceholderText(tr("Find"));
+    m_findBox->setPlaceholderText(u"بحث Find"_s);
     m_findBox->setClearButtonEnabled(true);
     m_findBox->setMaximumWidth(180);
     connect(m_findBox, &QLineEdit::returnPressed, this, &ReportPreview::findFromBox);
-    bar->addWidget(m_findBox);
-    action(QStringLiteral("actionFindNext"), tr("Find next"), &ReportPreview::findFromBox);
+    viewBar->addWidget(m_findBox);
+    action(QStringLiteral("actionFindNext"), u"البحث عن التالي Find next"_s,
+           &ReportPreview::findFromBox, viewBar);
     layout->addWidget(bar);
+    layout->addWidget(viewBar);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("PageScroll"));
@@ -158,7 +194,8 @@ void ReportPreview::build() {
 }
 
 void ReportPreview::relayout() {
-    QProgressDialog progress(tr("Preparing the report..."), tr("Cancel"), 0, 100, this);
+    QProgressDialog progress(u"تجهيز التقرير... / Preparing the report..."_s, u"الغاء Cancel"_s, 0,
+                             100, this);
     progress.setObjectName(QStringLiteral("ReportProgress"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(400);
@@ -263,8 +300,9 @@ QRectF ReportPreview::foundRect() const {
 
 void ReportPreview::findFromBox() {
     if (!findNext(m_findBox->text()))
-        QMessageBox::information(this, windowTitle(),
-                                 tr("\"%1\" is not in the report.").arg(m_findBox->text()));
+        QMessageBox::information(
+            this, windowTitle(),
+            u"\"%1\" غير موجود في التقرير / is not in the report."_s.arg(m_findBox->text()));
 }
 
 QPageLayout ReportPreview::pageLayout() const {
@@ -323,8 +361,9 @@ void ReportPreview::pageSetup() {
 }
 
 void ReportPreview::exportPdfWithDialog() {
-    QString path = QFileDialog::getSaveFileName(
-        this, tr("Export to PDF"), m_template.name + QStringLiteral(".pdf"), tr("PDF (*.pdf)"));
+    QString path =
+        QFileDialog::getSaveFileName(this, u"تصدير PDF / Export to PDF"_s,
+                                     m_template.name + QStringLiteral(".pdf"), tr("PDF (*.pdf)"));
     if (path.isEmpty()) return;
     try {
         exportPdf(path);
@@ -335,7 +374,7 @@ void ReportPreview::exportPdfWithDialog() {
 
 void ReportPreview::exportPngWithDialog() {
     QString path =
-        QFileDialog::getSaveFileName(this, tr("Export pages to PNG"),
+        QFileDialog::getSaveFileName(this, u"تصدير الصفحات صور PNG / Export pages to PNG"_s,
                                      m_template.name + QStringLiteral(".png"), tr("PNG (*.png)"));
     if (path.isEmpty()) return;
     if (path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) path.chop(4);

@@ -1,8 +1,14 @@
 #include "screen_look.h"
 
+#include "data/dataset.h"
+#include "ui/guard.h"
+
+#include <QApplication>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyleFactory>
+#include <vector>
 
 namespace zumraqa::shell::ui {
 
@@ -10,6 +16,37 @@ int WholeWordMenuStyle::styleHint(StyleHint hint, const QStyleOption* option, co
                                   QStyleHintReturn* returnData) const {
     if (hint == SH_UnderlineShortcut) return 0;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+void applyScreenLook(QApplication& app) {
+    app.setLayoutDirection(Qt::RightToLeft);
+    app.setStyle(new WholeWordMenuStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
+}
+
+const char* const kSaveChangesQuestion =
+    "هل تريد حفظ التعديلات قبل الاغلاق؟ / Save the changes before closing?";
+
+bool settleEdits(QWidget* screen, Interaction& ui, std::initializer_list<data::Dataset*> datasets) {
+    std::vector<data::Dataset*> editing;
+    for (data::Dataset* ds : datasets)
+        if (ds &&
+            (ds->state() == data::DatasetState::Edit || ds->state() == data::DatasetState::Insert))
+            editing.push_back(ds);
+    if (editing.empty()) return true;
+    Answer answer = Answer::Cancel;
+    if (!zumraqa::ui::guarded(
+            screen, [&] { answer = ui.confirm(kSaveChangesQuestion, Buttons::YesNoCancel); }))
+        return false;
+    bool done = true;
+    for (data::Dataset* ds : editing) {
+        if (answer == Answer::Yes)
+            done = done && zumraqa::ui::guarded(screen, [ds] { ds->post(); });
+        else if (answer == Answer::No)
+            zumraqa::ui::guarded(screen, [ds] { ds->cancel(); });
+        else
+            return false;
+    }
+    return done;
 }
 
 void drawPadlock(QPainter& p, bool closed) {

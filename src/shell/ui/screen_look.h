@@ -2,20 +2,39 @@
 
 // Small pieces of look the screens draw alike.
 
-#include <QProxyStyle>
+#include "shell/interaction.h"
 
+#include <QProxyStyle>
+#include <initializer_list>
+
+class QApplication;
 class QIcon;
 class QPainter;
 
+namespace zumraqa::data {
+class Dataset;
+}
+
 namespace zumraqa::shell::ui {
 
-// Draws menu captions whole: an underlined accelerator letter inside an Arabic word would
-// break the word's joined letters apart. The accelerators still work.
+// Draws captions whole: an underlined accelerator letter inside an Arabic word would break
+// the word's joined letters apart. The accelerators still work with Alt.
 class WholeWordMenuStyle : public QProxyStyle {
 public:
+    using QProxyStyle::QProxyStyle;
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override;
 };
+
+// The program's look, set once by the program and by the tests that show its screens: right to
+// left, the Fusion style, captions whole.
+void applyScreenLook(QApplication& app);
+
+// What an editing screen does as it closes: with a row of the datasets being edited it asks
+// whether to save the changes; Yes posts them, No cancels them, Cancel keeps the screen open.
+// False when the screen is to stay open (also when a post is refused).
+bool settleEdits(QWidget* screen, Interaction& ui, std::initializer_list<data::Dataset*> datasets);
+extern const char* const kSaveChangesQuestion;
 
 // An open (green) or a closed (red) padlock on a 24 x 24 picture, as the post buttons show
 // whether the document is posted.

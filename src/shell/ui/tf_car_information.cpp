@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "data/data_module.h"
+#include "screen_look.h"
 #include "ui/db_edit.h"
 #include "ui/db_grid.h"
 #include "ui/db_image.h"
@@ -66,6 +67,11 @@ TF_CarInformation::TF_CarInformation(data::DataModule& dm, Interaction& ui, QWid
     layout->addLayout(top, 1);
     layout->addLayout(bottom);
     resize(560, 340);
+}
+
+void TF_CarInformation::done(int r) {
+    if (!settleEdits(this, m_ui, {m_dm.cAR})) return;
+    ScreenDialog::done(r);
 }
 
 void TF_CarInformation::showEvent(QShowEvent* e) {

@@ -9,7 +9,7 @@ class DataModule;
 namespace zumraqa::shell::ui {
 
 // The car models with their brand logos. Answers OK or Cancel; the chosen car is the
-// current row of DM.cAR.
+// current row of DM.cAR. Closing with typed changes asks whether to save them.
 class TF_CarInformation : public ScreenDialog {
     Q_OBJECT
 
@@ -18,6 +18,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void done(int r) override;
 
 private:
     data::DataModule& m_dm;

@@ -1,5 +1,6 @@
 #include "tf_info_company.h"
 
+#include <QCompleter>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,14 +8,63 @@
 #include <QVBoxLayout>
 
 #include "data/data_module.h"
+#include "screen_look.h"
 #include "ui/db_edit.h"
 #include "ui/db_image.h"
 #include "ui/db_navigator.h"
+#include "ui/guard.h"
 
 namespace zumraqa::shell::ui {
 
 using zumraqa::ui::DBEdit;
 using zumraqa::ui::DBNavigator;
+
+namespace {
+
+// The fields of the accounts that the accounts file can show, with their titles.
+struct AccountField {
+    const char16_t* name;
+    const char16_t* title;
+};
+constexpr AccountField kAccountFields[] = {
+    {u"no_st", u"رقم الحساب"}, {u"name_st", u"الحساب"},         {u"mobile_st", u"رقم النقال"},
+    {u"Name_Eng", u"الوصف"},   {u"id_nation", u"الرقم الوطني"},
+};
+
+// The setting names a field of the accounts: the box shows the field by its title and takes
+// either its title or its name.
+class AccountFieldEdit final : public DBEdit {
+public:
+    AccountFieldEdit(data::DataSource* source, const QString& field, QWidget* parent)
+        : DBEdit(source, field, parent) {
+        QStringList titles;
+        for (const AccountField& f : kAccountFields)
+            titles << QString::fromUtf16(f.title);
+        auto* completer = new QCompleter(titles, this);
+        completer->setCaseSensitivity(Qt::CaseInsensitive);
+        setCompleter(completer);
+    }
+
+protected:
+    void showValue() override {
+        DBEdit::showValue();
+        const QString shown = text();
+        for (const AccountField& f : kAccountFields)
+            if (shown.compare(QString::fromUtf16(f.name), Qt::CaseInsensitive) == 0) {
+                setText(QString::fromUtf16(f.title));
+                return;
+            }
+    }
+    data::Value controlValue() const override {
+        const QString typed = text().trimmed();
+        for (const AccountField& f : kAccountFields)
+            if (typed == QString::fromUtf16(f.title))
+                return data::Value(QString::fromUtf16(f.name).toStdString());
+        return DBEdit::controlValue();
+    }
+};
+
+} // namespace
 
 TF_infoCompany::TF_infoCompany(data::DataModule& dm, Interaction& ui, QWidget* parent)
     : ScreenDialog(QStringLiteral("F_infoCompany"), QStringLiteral("بيانات الشركة"), parent), m_dm(dm), m_ui(ui) {
@@ -63,7 +113,7 @@ TF_infoCompany::TF_infoCompany(data::DataModule& dm, Interaction& ui, QWidget* p
     navigator1->setObjectName(QStringLiteral("DBNavigator1"));
     navigator1->setVisibleButtons({DBNavigator::Delete, DBNavigator::Edit, DBNavigator::Post, DBNavigator::Cancel});
 
-    auto* displayField = new DBEdit(display, QStringLiteral("Display_Field"), this);
+    auto* displayField = new AccountFieldEdit(display, QStringLiteral("Display_Field"), this);
     displayField->setObjectName(QStringLiteral("DBEdit5"));
     auto* displayLabel = new QLabel(QStringLiteral("عرض الحقل في ملف الحسابات"), this);
     displayLabel->setObjectName(QStringLiteral("Label8"));
@@ -91,6 +141,11 @@ TF_infoCompany::TF_infoCompany(data::DataModule& dm, Interaction& ui, QWidget* p
     layout->addLayout(displayRow);
     layout->addLayout(bottom);
     resize(620, 400);
+}
+
+void TF_infoCompany::done(int r) {
+    if (!settleEdits(this, m_ui, {m_dm.infoCompany, m_dm.Display_Field})) return;
+    ScreenDialog::done(r);
 }
 
 void TF_infoCompany::showEvent(QShowEvent* e) {

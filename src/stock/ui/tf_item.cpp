@@ -5,6 +5,7 @@
 #include "reports/report_output.h"
 #include "reports/report_template.h"
 #include "reports/template_paths.h"
+#include "shell/ui/screen_look.h"
 #include "ui/db_edit.h"
 #include "ui/db_grid.h"
 #include "ui/db_lookup_combo_box.h"
@@ -191,6 +192,11 @@ TF_item::TF_item(data::DataModule& dm, shell::Interaction& ui, const ReportViewe
     resize(1200, 760);
     setWindowState(Qt::WindowMaximized);
     m_itemsWatch.watch(dm.iTEMS);
+}
+
+void TF_item::done(int r) {
+    if (!shell::ui::settleEdits(this, m_ui, {m_dm.iTEMS})) return;
+    ScreenDialog::done(r);
 }
 
 void TF_item::showEvent(QShowEvent* e) {

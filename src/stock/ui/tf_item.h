@@ -29,6 +29,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    // Closing with typed changes asks whether to save them.
+    void done(int r) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

@@ -104,9 +104,9 @@ TF_QUERY_FIND_ITEM::TF_QUERY_FIND_ITEM(data::DataModule& dm,
 }
 
 void TF_QUERY_FIND_ITEM::showCost() {
-    // The cost column is left out of the grid altogether for whoever may not see it.
-    const bool shown = m_grid->datasetModel()->columnOf(QStringLiteral("COST")) >= 0;
-    if (shown == m_showCost) return;
+    // The cost column is left out of the grid altogether for whoever may not see it. The
+    // columns are given again on every showing: the grid lists no columns while its query is
+    // closed, so what it shows cannot tell which set it was last given.
     std::vector<zumraqa::ui::DatasetModel::Column> columns = {
         {QStringLiteral("ID_ITEM"), QStringLiteral("رقم الصنف")},
         {QStringLiteral("ITEM"), QStringLiteral("الصنف")}};
@@ -123,6 +123,9 @@ int TF_QUERY_FIND_ITEM::unitIndex() const {
 
 void TF_QUERY_FIND_ITEM::search() {
     guarded(this, [this] { searchItems(m_dm, m_text->text().toStdString()); });
+    // Item names are read whole: their column takes the width of the longest name shown.
+    const int name = m_grid->datasetModel()->columnOf(QStringLiteral("ITEM"));
+    if (name >= 0) m_grid->resizeColumnToContents(name);
 }
 
 void TF_QUERY_FIND_ITEM::showEvent(QShowEvent* e) {
