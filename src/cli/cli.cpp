@@ -1,19 +1,24 @@
 #include "cli.h"
 
-#include <cerrno>
-
-#include <termios.h>
-#include <unistd.h>
+#include "common/dates.h"
+#include "common/text.h"
+#include "data/errors.h"
+#include "shell/database_setup.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <termios.h>
+#include <unistd.h>
 
-#include "common/text.h"
-#include "data/errors.h"
-#include "shell/database_setup.h"
+#ifndef ZUMRAQA_WITHOUT_REPORTS
+#include "report_app.h"
+#include "reports/report_output.h"
+#include "reports/report_template.h"
+#endif
 
 namespace zumraqa::cli {
 
@@ -173,7 +178,6 @@ shell::Session& Context::session() {
 
 void Context::requireRight(const std::string& right) { session().requireRight(*ui, right); }
 
-namespace {
 nlohmann::json toJson(const Value& v) {
     if (v.isNull()) return nullptr;
     if (v.isInt()) return v.toInt();
@@ -182,6 +186,75 @@ nlohmann::json toJson(const Value& v) {
     return v.toString();
 }
 
+nlohmann::json rowsToJson(const std::vector<std::string>& columns,
+                          const std::vector<std::vector<Value>>& rows) {
+    nlohmann::json arr = nlohmann::json::array();
+    for (auto& r : rows) {
+        nlohmann::json o = nlohmann::json::object();
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            o[columns[i]] = toJson(r[i]);
+        arr.push_back(std::move(o));
+    }
+    return arr;
+}
+
+std::optional<std::string> dateOption(const Context& ctx, const char* name, const char* kind) {
+    auto d = ctx.args.option(name);
+    if (d && !common::isDate(*d))
+        throw UsageError(std::string("--") + name + " takes " + kind + " YYYY-MM-DD, not '" + *d +
+                         "'");
+    return d;
+}
+
+std::string requiredDate(const Context& ctx, const std::string& verb, const char* name,
+                         const char* kind) {
+    if (!ctx.args.option(name)) throw UsageError(verb + " needs --" + name + " YYYY-MM-DD");
+    return *dateOption(ctx, name, kind);
+}
+
+#ifndef ZUMRAQA_WITHOUT_REPORTS
+reports::Document
+layoutWithProgress(Context& ctx, const std::string& caption,
+                   const std::function<reports::Document(const reports::LayoutOptions&)>& layout) {
+    reports::LayoutOptions options;
+    options.progress = [&](qsizetype done, qsizetype total) {
+        if (total > 2000) ctx.ui->progress(caption, done, total);
+        return true;
+    };
+    reports::Document doc = layout(options);
+    ctx.ui->progress(caption, 0, 0);
+    return doc;
+}
+
+void writeWithProgress(Context& ctx, const reports::Document& doc, const std::string& file) {
+    const QString path = QString::fromStdString(file);
+    if (doc.pages.size() < 50) {
+        reports::writePdf(doc, path);
+        return;
+    }
+    reports::writePdf(doc, path,
+                      [&](int done, int total) { ctx.ui->progress("PDF", done, total); });
+    ctx.ui->progress("PDF", 0, 0);
+}
+
+int writeDocumentPdf(Context& ctx, const std::string& file,
+                     const std::function<reports::Document()>& make) {
+    const auto app = reportApplication();
+    try {
+        writeWithProgress(ctx, make(), file);
+    } catch (const reports::TemplateError& e) {
+        *ctx.err << e.what() << "\n";
+        return kExitFailure;
+    }
+    if (ctx.json)
+        ctx.printObject({{"pdf", Value(file)}});
+    else
+        *ctx.out << file << "\n";
+    return kExitOk;
+}
+#endif
+
+namespace {
 std::size_t displayWidth(const std::string& s) {
     std::size_t n = 0;
     for (unsigned char c : s) n += (c & 0xC0) != 0x80;
@@ -191,13 +264,7 @@ std::size_t displayWidth(const std::string& s) {
 
 void Context::printRows(const std::vector<std::string>& columns, const std::vector<std::vector<Value>>& rows) {
     if (json) {
-        nlohmann::json arr = nlohmann::json::array();
-        for (auto& r : rows) {
-            nlohmann::json o = nlohmann::json::object();
-            for (std::size_t i = 0; i < columns.size(); ++i) o[columns[i]] = toJson(r[i]);
-            arr.push_back(o);
-        }
-        *out << arr.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        printJson(rowsToJson(columns, rows));
         return;
     }
     std::vector<std::size_t> w(columns.size());
@@ -215,11 +282,15 @@ void Context::printRows(const std::vector<std::string>& columns, const std::vect
     for (auto& r : rows) line([&](std::size_t i) { return r[i].toString(); });
 }
 
+void Context::printJson(const nlohmann::json& j) {
+    *out << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+}
+
 void Context::printObject(const std::vector<std::pair<std::string, Value>>& fields) {
     if (json) {
         nlohmann::json o = nlohmann::json::object();
         for (auto& [k, v] : fields) o[k] = toJson(v);
-        *out << o.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        printJson(o);
         return;
     }
     std::size_t w = 0;
@@ -235,14 +306,8 @@ void Context::printDocument(const std::vector<std::string>& headColumns,
     if (json) {
         nlohmann::json o = nlohmann::json::object();
         for (std::size_t i = 0; i < headColumns.size(); ++i) o[headColumns[i]] = toJson(head[0][i]);
-        nlohmann::json arr = nlohmann::json::array();
-        for (const auto& r : lines) {
-            nlohmann::json l = nlohmann::json::object();
-            for (std::size_t i = 0; i < lineColumns.size(); ++i) l[lineColumns[i]] = toJson(r[i]);
-            arr.push_back(l);
-        }
-        o["lines"] = arr;
-        *out << o.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        o["lines"] = rowsToJson(lineColumns, lines);
+        printJson(o);
         return;
     }
     std::vector<std::pair<std::string, Value>> fields;

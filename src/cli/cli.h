@@ -1,19 +1,20 @@
 #pragma once
 
-#include <functional>
-#include <iosfwd>
-#include <map>
-#include <memory>
-#include <optional>
-#include <set>
-#include <string>
-#include <vector>
-
 #include "data/data_module.h"
 #include "shell/auth.h"
 #include "shell/interaction.h"
 #include "shell/session.h"
 #include "shell/settings.h"
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace zumraqa::cli {
 
@@ -99,6 +100,23 @@ private:
 // error naming `what` when it is not a whole number.
 std::int64_t documentNumber(const std::string& text, const char* what);
 
+// Values as the verbs print them: a whole number, and nothing for an absent one.
+inline data::Value integer(std::int64_t v) {
+    return data::Value(static_cast<long long>(v));
+}
+template <typename T> data::Value orNull(const std::optional<T>& v) {
+    return v ? data::Value(*v) : data::Value();
+}
+inline data::Value orNull(const std::optional<std::int64_t>& v) {
+    return v ? integer(*v) : data::Value();
+}
+
+// A value in JSON: null, a number or a text (a picture as its size).
+nlohmann::json toJson(const data::Value& v);
+// Rows as a JSON array of objects, each value under its column's name.
+nlohmann::json rowsToJson(const std::vector<std::string>& columns,
+                          const std::vector<std::vector<data::Value>>& rows);
+
 struct Context;
 // The item search, when a document operation shows it, stands on item `itemId` and answers OK,
 // or answers Cancel with `missing` set when there is no such item.
@@ -124,6 +142,8 @@ struct Context {
     // Prints rows as a JSON array of objects or as a readable table.
     void printRows(const std::vector<std::string>& columns, const std::vector<std::vector<data::Value>>& rows);
     void printObject(const std::vector<std::pair<std::string, data::Value>>& fields);
+    // A JSON answer, indented; text that is not UTF-8 is replaced rather than refused.
+    void printJson(const nlohmann::json& j);
     // A document: its header's fields, then its lines (in JSON one object, the lines under
     // "lines"); nothing when the header has no row.
     void printDocument(const std::vector<std::string>& headColumns, const std::vector<std::vector<data::Value>>& head,
@@ -150,6 +170,14 @@ std::vector<Verb>& verbs();
 struct Registrar {
     explicit Registrar(Verb v) { verbs().push_back(std::move(v)); }
 };
+
+// The date option --name when it is given; a usage error when it is not a date YYYY-MM-DD
+// (`kind` words the date in the message).
+std::optional<std::string> dateOption(const Context& ctx, const char* name,
+                                      const char* kind = "a calendar date");
+// The date option --name, which `verb` needs: a usage error when it is missing.
+std::string requiredDate(const Context& ctx, const std::string& verb, const char* name,
+                         const char* kind = "a calendar date");
 
 // Reads a password from ZUMRAQA_PASSWORD or, on a terminal, without echo.
 std::string readPassword(const std::string& prompt);

@@ -48,13 +48,6 @@ double balanceArg(Context& ctx, const std::string& s, const std::string& what) {
     return *v;
 }
 
-std::string dateArg(Context& ctx, const char* name) {
-    auto d = ctx.args.option(name);
-    if (!d) throw UsageError(std::string("statement needs --") + name + " YYYY-MM-DD");
-    if (!common::isDate(*d)) throw UsageError(std::string("--") + name + " takes a date YYYY-MM-DD, not '" + *d + "'");
-    return *d;
-}
-
 data::DataModule& accountsModule(Context& ctx) {
     auto& dm = ctx.dm();
     accounts::installAccountRules(dm);
@@ -67,7 +60,7 @@ void writePdf(Context& ctx, [[maybe_unused]] const std::string& file, [[maybe_un
 #else
     const auto app = reportApplication();
     try {
-        reports::writePdf(makeDocument(), QString::fromStdString(file));
+        writeWithProgress(ctx, makeDocument(), file);
     } catch (const reports::TemplateError& e) {
         throw std::runtime_error(e.what());
     }
@@ -241,7 +234,8 @@ int runBalances(Context& ctx) {
 int runStatement(Context& ctx) {
     ctx.requireRight("B_Account_Sheet");
     const auto no = integerArg(ctx.args.at(0, "the account number"), "the account number");
-    const std::string from = dateArg(ctx, "from"), to = dateArg(ctx, "to");
+    const std::string from = requiredDate(ctx, "statement", "from", "a date"),
+                      to = requiredDate(ctx, "statement", "to", "a date");
     auto& dm = accountsModule(ctx);
     requireAccount(ctx, no);
     const std::string name = dm.ABSTable_Accounts->text("name_st");
@@ -262,11 +256,10 @@ int runStatement(Context& ctx) {
         return kExitOk;
     }
     const auto& p = st.period();
-    auto amount = [](const std::optional<double>& v) { return v ? Value(*v) : Value(); };
     std::vector<std::vector<Value>> rows;
     for (auto& r : st.rows())
-        rows.push_back({Value(r.DateTran), amount(r.Value1), amount(r.Value2), Value(r.Balance), Value(r.ID_No),
-                        Value(r.Notes)});
+        rows.push_back({Value(r.DateTran), orNull(r.Value1), orNull(r.Value2), Value(r.Balance),
+                        Value(r.ID_No), Value(r.Notes)});
     const std::vector<std::string> cols = {"DateTran", "Value1", "Value2", "Balance", "ID_No", "Notes"};
     const std::vector<std::pair<std::string, Value>> head = {
         {"no_st", Value(no)},          {"name_st", Value(name)},
@@ -276,21 +269,10 @@ int runStatement(Context& ctx) {
         {"bal121", Value(st.bal121())}, {"bal121_now", Value(st.bal121_now())},
         {"date121", st.date121().empty() ? Value() : Value(st.date121())}};
     if (ctx.json) {
-        auto js = [](const Value& v) -> nlohmann::json {
-            if (v.isNull()) return nullptr;
-            if (v.isInt()) return v.toInt();
-            if (v.isReal()) return v.toDouble();
-            return v.toString();
-        };
         nlohmann::json o = nlohmann::json::object();
-        for (auto& [k, v] : head) o[k] = js(v);
-        nlohmann::json arr = nlohmann::json::array();
-        for (auto& r : rows) {
-            nlohmann::json row = nlohmann::json::object();
-            for (std::size_t i = 0; i < cols.size(); ++i) row[cols[i]] = js(r[i]);
-            arr.push_back(row);
-        }
-        o["rows"] = arr;
+        for (auto& [k, v] : head)
+            o[k] = toJson(v);
+        o["rows"] = rowsToJson(cols, rows);
         *ctx.out << o.dump(2) << "\n";
         return kExitOk;
     }

@@ -1,13 +1,10 @@
 // The cash book of one payment method over a period.
 #include "accounts/cash_book.h"
 #include "cli.h"
-#include "common/dates.h"
 
 #ifndef ZUMRAQA_WITHOUT_REPORTS
 #include "accounts/cash_book_report.h"
 #include "report_app.h"
-#include "reports/report_output.h"
-#include "reports/report_template.h"
 #endif
 
 #include <nlohmann/json.hpp>
@@ -20,28 +17,14 @@ namespace {
 
 using data::Value;
 
-std::string dateOption(Context& ctx, const char* name) {
-    const auto d = ctx.args.option(name);
-    if (!d) throw UsageError(std::string("cash needs --") + name + " YYYY-MM-DD");
-    if (!common::isDate(*d))
-        throw UsageError(std::string("--") + name + " takes a date YYYY-MM-DD, not '" + *d + "'");
-    return *d;
-}
-
-nlohmann::json toJson(const Value& v) {
-    if (v.isNull()) return nullptr;
-    if (v.isInt()) return v.toInt();
-    if (v.isReal()) return v.toDouble();
-    return v.toString();
-}
-
 int runCash(Context& ctx) {
     if (!ctx.args.positional().empty())
         throw UsageError("cash takes no argument '" + ctx.args.positional()[0] + "'");
     const auto pay = ctx.args.option("pay");
     if (!pay) throw UsageError("cash needs --pay ID (the payment method)");
     const std::int64_t method = documentNumber(*pay, "--pay");
-    const std::string from = dateOption(ctx, "from"), to = dateOption(ctx, "to");
+    const std::string from = requiredDate(ctx, "cash", "from", "a date"),
+                      to = requiredDate(ctx, "cash", "to", "a date");
 #ifdef ZUMRAQA_WITHOUT_REPORTS
     if (ctx.args.option("pdf"))
         throw UsageError("this build has no reports: --pdf is not available");
@@ -59,19 +42,8 @@ int runCash(Context& ctx) {
 
 #ifndef ZUMRAQA_WITHOUT_REPORTS
     if (const auto pdf = ctx.args.option("pdf")) {
-        const auto app = reportApplication();
-        try {
-            reports::writePdf(accounts::layoutCashBook(ctx.dm(), book),
-                              QString::fromStdString(*pdf));
-        } catch (const reports::TemplateError& e) {
-            *ctx.err << e.what() << "\n";
-            return kExitFailure;
-        }
-        if (ctx.json)
-            ctx.printObject({{"pdf", Value(*pdf)}});
-        else
-            *ctx.out << *pdf << "\n";
-        return kExitOk;
+        return writeDocumentPdf(ctx, *pdf,
+                                [&] { return accounts::layoutCashBook(ctx.dm(), book); });
     }
 #endif
 
@@ -82,27 +54,20 @@ int runCash(Context& ctx) {
         {"v1", Value(p.v1)},
         {"v2", Value(p.v2)},
         {"Balance_before", Value(p.Balance_before)}};
-    auto amount = [](const std::optional<double>& v) { return v ? Value(*v) : Value(); };
     const std::vector<std::string> cols = {"DateTran", "Value1", "Value2",
                                            "Balance",  "ID_No",  "Notes"};
     std::vector<std::vector<Value>> rows;
     for (const auto& r : book.rows())
         // The opening row stands for no document.
-        rows.push_back({Value(r.DateTran), amount(r.Value1), amount(r.Value2), Value(r.Balance),
+        rows.push_back({Value(r.DateTran), orNull(r.Value1), orNull(r.Value2), Value(r.Balance),
                         r.ID_No ? Value(r.ID_No) : Value(), Value(r.Notes)});
     if (ctx.json) {
         nlohmann::json o = nlohmann::json::object();
         nlohmann::json& head = o["period"] = nlohmann::json::object();
         for (const auto& [k, v] : period)
             head[k] = toJson(v);
-        nlohmann::json& list = o["rows"] = nlohmann::json::array();
-        for (const auto& r : rows) {
-            nlohmann::json row = nlohmann::json::object();
-            for (std::size_t i = 0; i < cols.size(); ++i)
-                row[cols[i]] = toJson(r[i]);
-            list.push_back(std::move(row));
-        }
-        *ctx.out << o.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        o["rows"] = rowsToJson(cols, rows);
+        ctx.printJson(o);
         return kExitOk;
     }
     ctx.printObject(period);

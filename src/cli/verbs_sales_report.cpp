@@ -1,15 +1,12 @@
 // The sales invoices of a period, of one payment method if asked, with the period's total and
 // the method's: the list the sales movement screen shows, prints and exports.
 #include "cli.h"
-#include "common/dates.h"
 #include "sales/sales_movement.h"
 
 #include <nlohmann/json.hpp>
 
 #ifndef ZUMRAQA_WITHOUT_REPORTS
 #include "report_app.h"
-#include "reports/report_output.h"
-#include "reports/report_template.h"
 #include "sales/sales_movement_report.h"
 #endif
 
@@ -25,33 +22,9 @@ using data::Value;
 constexpr const char* kNothingToPrint =
     "لا توجد فواتير في الفترة / there are no sales invoices in the period: nothing was printed";
 
-Value integer(std::int64_t v) {
-    return Value(static_cast<long long>(v));
-}
-Value orNull(const std::optional<std::int64_t>& v) {
-    return v ? integer(*v) : Value();
-}
-Value orNull(const std::optional<double>& v) {
-    return v ? Value(*v) : Value();
-}
+using cli::orNull;
 Value orNull(const std::string& s) {
     return s.empty() ? Value() : Value(s);
-}
-
-std::string requiredDate(Context& ctx, const char* name) {
-    const auto d = ctx.args.option(name);
-    if (!d) throw UsageError(std::string("sales-report needs --") + name + " YYYY-MM-DD");
-    if (!common::isDate(*d))
-        throw UsageError(std::string("--") + name + " takes a calendar date YYYY-MM-DD, not '" +
-                         *d + "'");
-    return *d;
-}
-
-nlohmann::json toJson(const Value& v) {
-    if (v.isNull()) return nullptr;
-    if (v.isInt()) return v.toInt();
-    if (v.isReal()) return v.toDouble();
-    return v.toString();
 }
 
 #ifndef ZUMRAQA_WITHOUT_REPORTS
@@ -61,30 +34,11 @@ int writePdf(Context& ctx, const sales::SalesMovement& report,
         ctx.ui->warn(kNothingToPrint);
         return kExitRefused;
     }
-    const auto app = reportApplication();
-    // A busy shop's year runs to thousands of pages: a progress bar for the layout and the file.
-    reports::LayoutOptions options;
-    options.progress = [&](qsizetype done, qsizetype total) {
-        if (total > 2000) ctx.ui->progress("sales report", done, total);
-        return true;
-    };
-    try {
-        const reports::Document doc =
-            sales::layoutSalesMovement(ctx.dm(), report.applied(), rows, options);
-        ctx.ui->progress("sales report", 0, 0);
-        reports::writePdf(doc, QString::fromStdString(file), [&](int done, int total) {
-            if (total >= 50) ctx.ui->progress("PDF", done, total);
+    return writeDocumentPdf(ctx, file, [&] {
+        return layoutWithProgress(ctx, "sales report", [&](const reports::LayoutOptions& options) {
+            return sales::layoutSalesMovement(ctx.dm(), report.applied(), rows, options);
         });
-        ctx.ui->progress("PDF", 0, 0);
-    } catch (const reports::TemplateError& e) {
-        *ctx.err << e.what() << "\n";
-        return kExitFailure;
-    }
-    if (ctx.json)
-        ctx.printObject({{"pdf", Value(file)}});
-    else
-        *ctx.out << file << "\n";
-    return kExitOk;
+    });
 }
 
 int writeXlsx(Context& ctx, const std::vector<sales::SalesMovementRow>& rows,
@@ -106,8 +60,8 @@ int writeXlsx(Context& ctx, const std::vector<sales::SalesMovementRow>& rows,
 
 int runSalesReport(Context& ctx) {
     ctx.requireRight("B_Reports");
-    const std::string from = requiredDate(ctx, "from");
-    const std::string to = requiredDate(ctx, "to");
+    const std::string from = requiredDate(ctx, "sales-report", "from");
+    const std::string to = requiredDate(ctx, "sales-report", "to");
     std::optional<std::int64_t> pay;
     if (const auto v = ctx.args.option("pay")) pay = documentNumber(*v, "--pay");
     const auto pdf = ctx.args.option("pdf");
@@ -147,17 +101,10 @@ int runSalesReport(Context& ctx) {
         o["from"] = from;
         o["to"] = to;
         o["Type_Pay"] = toJson(orNull(pay));
-        nlohmann::json arr = nlohmann::json::array();
-        for (const auto& r : out) {
-            nlohmann::json row = nlohmann::json::object();
-            for (std::size_t i = 0; i < cols.size(); ++i)
-                row[cols[i]] = toJson(r[i]);
-            arr.push_back(std::move(row));
-        }
-        o["rows"] = std::move(arr);
+        o["rows"] = rowsToJson(cols, out);
         o["Sum_tot"] = toJson(periodTotal);
         o["Sum_tot_Type_Pay"] = toJson(methodTotal);
-        *ctx.out << o.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        ctx.printJson(o);
         return kExitOk;
     }
     ctx.printRows(cols, out);

@@ -2,9 +2,9 @@
 // the same operations as their screens.
 #include "accounts/vouchers.h"
 #include "cli.h"
-#include "common/dates.h"
 #include "common/text.h"
 #include "stock/xlsx_export.h"
+#include "voucher_list.h"
 
 #ifndef ZUMRAQA_WITHOUT_REPORTS
 #include "accounts/voucher_reports.h"
@@ -27,18 +27,6 @@ namespace {
 using accounts::VoucherKind;
 using data::Value;
 using shell::Answer;
-
-Value integer(std::int64_t v) {
-    return Value(static_cast<long long>(v));
-}
-
-template <typename T> Value orNull(const std::optional<T>& v) {
-    return v ? Value(*v) : Value();
-}
-
-Value orNull(const std::optional<std::int64_t>& v) {
-    return v ? integer(*v) : Value();
-}
 
 struct Kind {
     VoucherKind kind;
@@ -69,29 +57,6 @@ void printVoucher(Context& ctx, accounts::Vouchers& v) {
         out.emplace_back(name, value);
     }
     ctx.printObject(out);
-}
-
-// A list's rows under the stored field names, in the grid's order.
-void printList(Context& ctx, const std::vector<accounts::VoucherRow>& rows) {
-    const std::vector<std::string> cols = {
-        "id",     "TranDate", "Type_Pay", "Lookup_Type_Pay", "no_st", "Lookup_Customer",
-        "value1", "notes",    "USer_id",  "Lookup_User",     "flag"};
-    std::vector<std::vector<Value>> out;
-    out.reserve(rows.size());
-    for (const auto& r : rows)
-        out.push_back({integer(r.id), r.date.empty() ? Value() : Value(r.date), orNull(r.payType),
-                       Value(r.payTypeName), orNull(r.account), Value(r.accountName),
-                       Value(r.amount), Value(r.notes), orNull(r.userId), Value(r.userName),
-                       integer(r.posted ? 1 : 0)});
-    ctx.printRows(cols, out);
-}
-
-std::optional<std::string> dateOption(Context& ctx, const char* name) {
-    auto d = ctx.args.option(name);
-    if (d && !common::isDate(*d))
-        throw UsageError(std::string("--") + name + " takes a calendar date YYYY-MM-DD, not '" +
-                         *d + "'");
-    return d;
 }
 
 // What `new` and `edit` type into the voucher; checked for form before anything is written,
@@ -136,35 +101,6 @@ void goTo(accounts::Vouchers& v, std::int64_t id) {
 }
 
 #ifndef ZUMRAQA_WITHOUT_REPORTS
-// Writes the document with a progress bar by pages when there are many.
-void writeWithProgress(Context& ctx, const reports::Document& doc, const std::string& file) {
-    const QString path = QString::fromStdString(file);
-    if (doc.pages.size() < 50) {
-        reports::writePdf(doc, path);
-        return;
-    }
-    reports::writePdf(doc, path, [&](int done, int total) {
-        ctx.ui->progress("PDF", done, total);
-    });
-    ctx.ui->progress("PDF", 0, 0);
-}
-
-int writeDocumentPdf(Context& ctx, const std::string& file,
-                     const std::function<reports::Document()>& make) {
-    const auto app = reportApplication();
-    try {
-        writeWithProgress(ctx, make(), file);
-    } catch (const reports::TemplateError& e) {
-        *ctx.err << e.what() << "\n";
-        return kExitFailure;
-    }
-    if (ctx.json)
-        ctx.printObject({{"pdf", Value(file)}});
-    else
-        *ctx.out << file << "\n";
-    return kExitOk;
-}
-
 // The list laid out as layoutVoucherList does, with a progress bar: a busy shop's years of
 // payments run to thousands of pages.
 reports::Document layoutList(Context& ctx, const Kind& k,
@@ -173,16 +109,12 @@ reports::Document layoutList(Context& ctx, const Kind& k,
                                                         : accounts::kPaymentListTemplate;
     const QString path = reports::findTemplate(name);
     if (path.isEmpty()) throw std::runtime_error("no report template " + name.toStdString());
-    reports::LayoutOptions options;
-    const std::string caption = std::string(k.noun) + " list";
-    options.progress = [&](qsizetype done, qsizetype total) {
-        if (total > 2000) ctx.ui->progress(caption, done, total);
-        return true;
-    };
-    reports::Document doc = reports::layoutReport(
-        reports::loadTemplate(path), accounts::voucherListData(ctx.dm(), k.kind, rows), options);
-    ctx.ui->progress(caption, 0, 0);
-    return doc;
+    return layoutWithProgress(
+        ctx, std::string(k.noun) + " list", [&](const reports::LayoutOptions& options) {
+            return reports::layoutReport(reports::loadTemplate(path),
+                                         accounts::voucherListData(ctx.dm(), k.kind, rows),
+                                         options);
+        });
 }
 #endif
 
@@ -223,7 +155,7 @@ int listVerb(Context& ctx, const Kind& k) {
                      << (rows.size() == 1 ? "\n" : "s\n");
         return kExitOk;
     }
-    printList(ctx, rows);
+    ctx.printRows(voucherListColumns(), voucherListRows(rows));
     return kExitOk;
 }
 
@@ -327,9 +259,10 @@ int runVouchers(Context& ctx, const Kind& k) {
         ctx.ui->code = *code;
         if (!v.deleteVoucher()) {
             // A wrong code stops silently on the screen; here the caller needs to know why.
-            ctx.ui->warn("لم يحذف الايصال المالي / the voucher was not deleted (a wrong supervisor code, or "
-                         "it is no longer there): " +
-                         std::to_string(id));
+            ctx.ui->warn(
+                "لم يحذف الايصال المالي / the voucher was not deleted (a wrong supervisor code, or "
+                "it is no longer there): " +
+                std::to_string(id));
             return kExitRefused;
         }
         ctx.ui->inform("تم حذف الايصال المالي / voucher deleted: " + std::to_string(id));

@@ -16,6 +16,7 @@
 #include "printed_text.h"
 
 using namespace zumraqa;
+using test::amounts;
 using test::printed;
 
 namespace {
@@ -53,15 +54,6 @@ QString line(const QString& text, const QString& containing) {
     for (const QString& l : text.split(u'\n'))
         if (l.contains(containing)) return l;
     return {};
-}
-
-// The amounts printed on a line ("%2.3n": thousands separators, three decimals), left to right.
-std::vector<double> amounts(const QString& l) {
-    static const QRegularExpression amount(QStringLiteral("-?[0-9][0-9,]*\\.[0-9]{3}"));
-    std::vector<double> out;
-    for (auto it = amount.globalMatch(l); it.hasNext();)
-        out.push_back(it.next().captured().remove(u',').toDouble());
-    return out;
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 using namespace zumraqa;
+using test::amounts;
+using test::logoPng;
 using test::printed;
 
 namespace {
@@ -22,24 +24,6 @@ namespace {
 constexpr double kTol = 1e-3;
 const char* const kMethod = "خزينة المحل الرئيسية";
 const char* const kAddress = "طرابلس شارع الجمهورية";
-
-// A small logo: a green ring round a gold middle.
-data::Blob logoPng() {
-    QImage img(120, 90, QImage::Format_ARGB32);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x1f, 0x77, 0x4e));
-    p.drawEllipse(QRectF(25, 10, 70, 70));
-    p.setBrush(QColor(0xd4, 0xa0, 0x17));
-    p.drawEllipse(QRectF(42, 27, 36, 36));
-    p.end();
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return data::Blob(bytes.begin(), bytes.end());
-}
 
 struct Shop {
     test::TestDatabase db;
@@ -83,15 +67,6 @@ QStringList lines(const QString& text, const QString& s) {
 }
 QStringList lines(const QString& text, const char* s) {
     return lines(text, QString::fromUtf8(s));
-}
-
-// The amounts printed on a line ("%2.3n"), left to right.
-std::vector<double> amounts(const QString& l) {
-    static const QRegularExpression amount(QStringLiteral("-?[0-9][0-9,]*\\.[0-9]{3}"));
-    std::vector<double> out;
-    for (auto it = amount.globalMatch(l); it.hasNext();)
-        out.push_back(it.next().captured().remove(u',').toDouble());
-    return out;
 }
 
 void expectAmounts(const QString& line, const std::vector<double>& want) {

@@ -1,17 +1,52 @@
 #pragma once
 
-// What the accounts' report tests read back of a printed document.
+// What the accounts' report tests store for a print (the company's logo) and read back of the
+// printed document.
 
 #include "reports/report_output.h"
 #include "support/test_support.h"
 
+#include <QBuffer>
+#include <QColor>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QString>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace zumraqa::test {
+
+// A small logo to store as the company's picture: a green ring round a gold middle.
+inline const QColor kLogoMiddle(0xd4, 0xa0, 0x17);
+inline data::Blob logoPng() {
+    QImage img(120, 90, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x1f, 0x77, 0x4e));
+    p.drawEllipse(QRectF(25, 10, 70, 70));
+    p.setBrush(kLogoMiddle);
+    p.drawEllipse(QRectF(42, 27, 36, 36));
+    p.end();
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return data::Blob(bytes.begin(), bytes.end());
+}
+
+// The amounts printed on a line ("%2.3n": thousands separators, three decimals), left to right.
+inline std::vector<double> amounts(const QString& line) {
+    static const QRegularExpression amount(QStringLiteral("-?[0-9][0-9,]*\\.[0-9]{3}"));
+    std::vector<double> out;
+    for (auto it = amount.globalMatch(line); it.hasNext();)
+        out.push_back(it.next().captured().remove(u',').toDouble());
+    return out;
+}
 
 // Writes the document as a PDF (and PNGs in the artefacts folder, to be looked at) and reads
 // its text back, without the direction marks pdftotext puts round right-to-left runs.

@@ -18,31 +18,13 @@
 
 using namespace zumraqa;
 using accounts::VoucherKind;
+using test::kLogoMiddle;
+using test::logoPng;
 using test::printed;
 
 namespace {
 
 const char* const kCompany = "شركة الزمرقة للتجارة العامة";
-
-// A small logo drawn here, stored as the company's picture: a green ring round a gold middle.
-const QColor kLogoMiddle(0xd4, 0xa0, 0x17);
-data::Blob logoPng() {
-    QImage img(120, 90, QImage::Format_ARGB32);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x1f, 0x77, 0x4e));
-    p.drawEllipse(QRectF(25, 10, 70, 70));
-    p.setBrush(kLogoMiddle);
-    p.drawEllipse(QRectF(42, 27, 36, 36));
-    p.end();
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return data::Blob(bytes.begin(), bytes.end());
-}
 
 struct Shop {
     test::TestDatabase db;

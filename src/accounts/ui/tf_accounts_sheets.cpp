@@ -1,6 +1,14 @@
 #include "tf_accounts_sheets.h"
 
-#include <QCheckBox>
+#include "accounts/account_balances.h"
+#include "accounts/account_reports.h"
+#include "accounts/accounts_register.h"
+#include "data/data_module.h"
+#include "report_runner.h"
+#include "ui/db_grid.h"
+#include "ui/db_text.h"
+#include "ui/guard.h"
+
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -13,35 +21,25 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "accounts/account_balances.h"
-#include "accounts/account_reports.h"
-#include "accounts/accounts_register.h"
-#include "data/data_module.h"
-#include "report_runner.h"
-#include "ui/db_grid.h"
-#include "ui/db_text.h"
-#include "ui/guard.h"
-
 namespace zumraqa::accounts::ui {
 
 using zumraqa::ui::DBGrid;
 using zumraqa::ui::guarded;
 
 namespace {
-QString money(const std::optional<double>& v) {
-    return v ? QLocale(QLocale::English).toString(*v, 'f', 3) : QString();
+std::string iso(const QDate& d) {
+    return d.toString(Qt::ISODate).toStdString();
 }
-std::string iso(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
 } // namespace
 
-TF_Accounts_Sheets::TF_Accounts_Sheets(data::DataModule& dm, shell::Interaction& ui, QWidget* parent)
-    : ScreenDialog(QStringLiteral("F_Accounts_Sheets"), QStringLiteral("كشف الحساب"), parent), m_dm(dm), m_ui(ui) {
+TF_Accounts_Sheets::TF_Accounts_Sheets(data::DataModule& dm, shell::Interaction& ui,
+                                       QWidget* parent)
+    : ScreenDialog(QStringLiteral("F_Accounts_Sheets"), QStringLiteral("كشف الحساب"), parent),
+      m_dm(dm), m_ui(ui) {
     setLayoutDirection(Qt::RightToLeft);
 
     // --- the account ---
-    m_search = new QLineEdit(QStringLiteral("%"), this);
-    m_search->setObjectName(QStringLiteral("SearchBox1"));
-    m_search->setToolTip(QStringLiteral("البحث بواسطة اسم الحساب "));
+    m_search = accountSearchBox(this);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& t) {
         guarded(this, [&] { findAccounts(m_dm, t.toStdString()); });
     });
@@ -60,9 +58,12 @@ TF_Accounts_Sheets::TF_Accounts_Sheets(data::DataModule& dm, shell::Interaction&
         t->setObjectName(QString::fromLatin1(name));
         return t;
     };
-    accountBox->addRow(new QLabel(QStringLiteral("الحساب / Account"), this), bound("DBText_name_st", "name_st"));
-    accountBox->addRow(new QLabel(QStringLiteral("رقم الحساب / Account No"), this), bound("DBText_no_st", "no_st"));
-    accountBox->addRow(new QLabel(QStringLiteral("رصيد اول المدة"), this), bound("DBText_bal", "bal"));
+    accountBox->addRow(new QLabel(QStringLiteral("الحساب / Account"), this),
+                       bound("DBText_name_st", "name_st"));
+    accountBox->addRow(new QLabel(QStringLiteral("رقم الحساب / Account No"), this),
+                       bound("DBText_no_st", "no_st"));
+    accountBox->addRow(new QLabel(QStringLiteral("رصيد اول المدة"), this),
+                       bound("DBText_bal", "bal"));
 
     m_from = new QDateEdit(this);
     m_from->setObjectName(QStringLiteral("CalendarPicker1"));
@@ -88,39 +89,10 @@ TF_Accounts_Sheets::TF_Accounts_Sheets(data::DataModule& dm, shell::Interaction&
     actions->addWidget(close);
 
     // --- the statement rows ---
-    m_rows = new QTableWidget(0, 6, this);
-    m_rows->setObjectName(QStringLiteral("RzDBGrid1"));
-    m_rows->setHorizontalHeaderLabels({QStringLiteral("التاريخ Date "), QStringLiteral("المدين Credit"),
-                                       QStringLiteral("الدائن Dbedit"), QStringLiteral("الرصيد Balance"),
-                                       QStringLiteral("رقم المستند Doc ID"), QStringLiteral("البيان Note")});
-    m_rows->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_rows->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_rows->verticalHeader()->hide();
-    m_rows->horizontalHeader()->setStretchLastSection(true);
+    m_rows = statementTable(this);
 
     // --- the balances ---
-    auto* types = new DBGrid(dm.Ds_ABSTable_Type_Account, this);
-    types->setObjectName(QStringLiteral("RzDBGrid4"));
-    types->setColumns({{QStringLiteral("id"), QStringLiteral("الرقم")},
-                       {QStringLiteral("Diploma"), QStringLiteral("الحساب الرئيسي")}});
-    types->setReadOnly(true);
-    types->setRowSelect(true);
-    types->horizontalHeader()->setStretchLastSection(true);
-    auto* refresh = addButton(QStringLiteral("Button1"), QStringLiteral("تحديث"));
-    connect(refresh, &QPushButton::clicked, this, &TF_Accounts_Sheets::refreshBalanceList);
-    m_byType = new QCheckBox(QStringLiteral("تجديد الحساب "), this);
-    m_byType->setObjectName(QStringLiteral("CheckBox1"));
-    auto* printList = addButton(QStringLiteral("B_apply_Report"), QStringLiteral("طباعة القائمة "));
-    connect(printList, &QPushButton::clicked, this, &TF_Accounts_Sheets::printBalanceList);
-    auto* balances = new DBGrid(dm.Ds_MainAccountSubAcc, this);
-    balances->setObjectName(QStringLiteral("RzDBGrid3"));
-    balances->setColumns({{QStringLiteral("no_st"), QStringLiteral("رقم الحساب")},
-                          {QStringLiteral("Diploma"), QStringLiteral("الحساب الرئيسي")},
-                          {QStringLiteral("Balance"), QStringLiteral("الرصيد")},
-                          {QStringLiteral("Lookup_Account"), QStringLiteral("الحساب")}});
-    balances->setReadOnly(true);
-    balances->setRowSelect(true);
-    balances->horizontalHeader()->setStretchLastSection(true);
+    m_balanceList.emplace(this, dm, ui);
 
     auto* left = new QVBoxLayout;
     left->addWidget(m_search);
@@ -130,17 +102,9 @@ TF_Accounts_Sheets::TF_Accounts_Sheets(data::DataModule& dm, shell::Interaction&
     auto* top = new QHBoxLayout;
     top->addLayout(left, 1);
     top->addWidget(m_rows, 2);
-    auto* listButtons = new QHBoxLayout;
-    listButtons->addWidget(refresh);
-    listButtons->addWidget(m_byType);
-    listButtons->addWidget(printList);
-    listButtons->addStretch();
-    auto* typeColumn = new QVBoxLayout;
-    typeColumn->addWidget(types, 1);
-    typeColumn->addLayout(listButtons);
     auto* bottom = new QHBoxLayout;
-    bottom->addLayout(typeColumn, 1);
-    bottom->addWidget(balances, 2);
+    bottom->addLayout(m_balanceList->typeColumn(), 1);
+    bottom->addWidget(m_balanceList->balances(), 2);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 3);
     layout->addLayout(bottom, 2);
@@ -171,44 +135,23 @@ void TF_Accounts_Sheets::runStatement() {
 }
 
 void TF_Accounts_Sheets::showRows() {
-    const auto& rows = m_statement.rows();
-    m_rows->setRowCount(static_cast<int>(rows.size()));
-    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-        const StatementRow& r = rows[static_cast<std::size_t>(i)];
-        const QString cells[] = {QString::fromStdString(r.DateTran), money(r.Value1),    money(r.Value2),
-                                 money(r.Balance),                   QString::number(r.ID_No),
-                                 QString::fromStdString(r.Notes)};
-        for (int c = 0; c < 6; ++c) {
-            auto* item = new QTableWidgetItem(cells[c]);
-            item->setTextAlignment(Qt::AlignCenter);
-            m_rows->setItem(i, c, item);
-        }
-    }
+    showStatementRows(m_rows, m_statement.rows(), false);
 }
 
 void TF_Accounts_Sheets::refreshBalanceList() {
-    guarded(this, [this] { refreshBalances(m_dm, m_byType->isChecked()); });
+    m_balanceList->refresh();
 }
 
 void TF_Accounts_Sheets::printStatement() {
     guarded(this, [this] {
         // The account of the last run, even when the search has moved since.
-        const std::string name = data::queryScalar(m_dm.connection(), "SELECT name_st FROM STUDENT WHERE no_st = :a",
-                                                   {{"a", data::Value(m_statement.account())}})
-                                     .toString();
+        const std::string name =
+            data::queryScalar(m_dm.connection(), "SELECT name_st FROM STUDENT WHERE no_st = :a",
+                              {{"a", data::Value(m_statement.account())}})
+                .toString();
         previewReport(this, kStatementTemplate,
-                      statementData(m_dm, m_statement, m_statement.account(), QString::fromStdString(name),
-                                    m_statement.openingBalance()));
-    });
-}
-
-void TF_Accounts_Sheets::printBalanceList() {
-    guarded(this, [this] {
-        if (m_dm.Main_Account_SubAccount->isEmpty()) {
-            m_ui.warn(kNothingToPrint);
-            return;
-        }
-        previewReport(this, kBalanceListTemplate, balanceListData(m_dm));
+                      statementData(m_dm, m_statement, m_statement.account(),
+                                    QString::fromStdString(name), m_statement.openingBalance()));
     });
 }
 

@@ -2,8 +2,10 @@
 
 #include "accounts/account_statement.h"
 #include "shell/ui/screen_dialog.h"
+#include "statement_parts.h"
 
-class QCheckBox;
+#include <optional>
+
 class QDateEdit;
 class QLineEdit;
 class QTableWidget;
@@ -32,7 +34,6 @@ protected:
 private:
     void showRows();
     void printStatement();
-    void printBalanceList();
 
     data::DataModule& m_dm;
     shell::Interaction& m_ui;
@@ -41,7 +42,8 @@ private:
     QDateEdit* m_from;
     QDateEdit* m_to;
     QTableWidget* m_rows;
-    QCheckBox* m_byType;
+    // Made where its controls stand in the screen, so that Tab visits them in order.
+    std::optional<BalanceList> m_balanceList;
 };
 
 } // namespace zumraqa::accounts::ui

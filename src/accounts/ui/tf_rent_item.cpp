@@ -11,7 +11,6 @@
 #include "ui/db_grid.h"
 #include "ui/guard.h"
 
-#include <QCheckBox>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -30,9 +29,6 @@ using zumraqa::ui::DBGrid;
 using zumraqa::ui::guarded;
 
 namespace {
-QString money(const std::optional<double>& v) {
-    return v ? QLocale(QLocale::English).toString(*v, 'f', 3) : QString();
-}
 std::string iso(const QDate& d) {
     return d.toString(Qt::ISODate).toStdString();
 }
@@ -81,17 +77,8 @@ TF_rent_item::TF_rent_item(data::DataModule& dm, shell::Interaction& ui, QWidget
     actions->addWidget(close);
 
     // --- the book's rows ---
-    m_rows = new QTableWidget(0, 6, this);
-    m_rows->setObjectName(QStringLiteral("RzDBGrid1"));
-    m_rows->setHorizontalHeaderLabels(
-        {QStringLiteral("التاريخ Date "), QStringLiteral("المدين Credit"),
-         QStringLiteral("الدائن Dbedit"), QStringLiteral("الرصيد Balance"),
-         QStringLiteral("رقم المستند Doc ID"), QStringLiteral("البيان Note")});
-    m_rows->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_rows->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_rows = statementTable(this);
     m_rows->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_rows->verticalHeader()->hide();
-    m_rows->horizontalHeader()->setStretchLastSection(true);
     // Wide enough for each title; the notes take the rest.
     for (int c = 0; c < kNotesColumn; ++c)
         m_rows->setColumnWidth(
@@ -101,9 +88,7 @@ TF_rent_item::TF_rent_item(data::DataModule& dm, shell::Interaction& ui, QWidget
     m_rows->installEventFilter(this);
 
     // --- the account search (shown only; the book does not depend on it) ---
-    m_search = new QLineEdit(QStringLiteral("%"), this);
-    m_search->setObjectName(QStringLiteral("SearchBox1"));
-    m_search->setToolTip(QStringLiteral("البحث بواسطة اسم الحساب "));
+    m_search = accountSearchBox(this);
     m_search->setPlaceholderText(m_search->toolTip());
     connect(m_search, &QLineEdit::returnPressed, this, [this] {
         // The typed pattern as it is, without outer blanks: no wildcard is added here.
@@ -122,28 +107,7 @@ TF_rent_item::TF_rent_item(data::DataModule& dm, shell::Interaction& ui, QWidget
     found->horizontalHeader()->setStretchLastSection(true);
 
     // --- the balances ---
-    auto* types = new DBGrid(dm.Ds_ABSTable_Type_Account, this);
-    types->setObjectName(QStringLiteral("RzDBGrid4"));
-    types->setColumns({{QStringLiteral("id"), QStringLiteral("الرقم")},
-                       {QStringLiteral("Diploma"), QStringLiteral("الحساب الرئيسي")}});
-    types->setReadOnly(true);
-    types->setRowSelect(true);
-    types->horizontalHeader()->setStretchLastSection(true);
-    auto* refresh = addButton(QStringLiteral("Button1"), QStringLiteral("تحديث"));
-    connect(refresh, &QPushButton::clicked, this, &TF_rent_item::refreshBalanceList);
-    m_byType = new QCheckBox(QStringLiteral("تجديد الحساب "), this);
-    m_byType->setObjectName(QStringLiteral("CheckBox1"));
-    auto* printList = addButton(QStringLiteral("B_apply_Report"), QStringLiteral("طباعة القائمة "));
-    connect(printList, &QPushButton::clicked, this, &TF_rent_item::printBalanceList);
-    auto* balances = new DBGrid(dm.Ds_MainAccountSubAcc, this);
-    balances->setObjectName(QStringLiteral("RzDBGrid3"));
-    balances->setColumns({{QStringLiteral("no_st"), QStringLiteral("رقم الحساب")},
-                          {QStringLiteral("Diploma"), QStringLiteral("الحساب الرئيسي")},
-                          {QStringLiteral("Balance"), QStringLiteral("الرصيد")},
-                          {QStringLiteral("Lookup_Account"), QStringLiteral("الحساب")}});
-    balances->setReadOnly(true);
-    balances->setRowSelect(true);
-    balances->horizontalHeader()->setStretchLastSection(true);
+    m_balanceList.emplace(this, dm, ui, kCashBalanceListTitle);
 
     auto* left = new QVBoxLayout;
     left->addWidget(methods, 1);
@@ -155,18 +119,10 @@ TF_rent_item::TF_rent_item(data::DataModule& dm, shell::Interaction& ui, QWidget
     auto* search = new QVBoxLayout;
     search->addWidget(m_search);
     search->addWidget(found, 1);
-    auto* listButtons = new QHBoxLayout;
-    listButtons->addWidget(refresh);
-    listButtons->addWidget(m_byType);
-    listButtons->addWidget(printList);
-    listButtons->addStretch();
-    auto* typeColumn = new QVBoxLayout;
-    typeColumn->addWidget(types, 1);
-    typeColumn->addLayout(listButtons);
     auto* bottom = new QHBoxLayout;
     bottom->addLayout(search, 1);
-    bottom->addLayout(typeColumn, 1);
-    bottom->addWidget(balances, 2);
+    bottom->addLayout(m_balanceList->typeColumn(), 1);
+    bottom->addWidget(m_balanceList->balances(), 2);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 3);
     layout->addLayout(bottom, 2);
@@ -195,26 +151,8 @@ void TF_rent_item::runBook() {
 }
 
 void TF_rent_item::showRows() {
-    const auto& rows = m_book.rows();
-    m_rows->setRowCount(static_cast<int>(rows.size()));
-    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-        const StatementRow& r = rows[static_cast<std::size_t>(i)];
-        // The opening row has no document.
-        const QString number =
-            r.Notes == kNoteOpeningBalance ? QString() : QString::number(r.ID_No);
-        const QString cells[] = {QString::fromStdString(r.DateTran),
-                                 money(r.Value1),
-                                 money(r.Value2),
-                                 money(r.Balance),
-                                 number,
-                                 QString::fromStdString(r.Notes)};
-        for (int c = 0; c < 6; ++c) {
-            auto* item = new QTableWidgetItem(cells[c]);
-            item->setTextAlignment(Qt::AlignCenter);
-            m_rows->setItem(i, c, item);
-        }
-    }
-    if (!rows.empty()) m_rows->setCurrentCell(0, 0);
+    showStatementRows(m_rows, m_book.rows(), true);
+    if (!m_book.rows().empty()) m_rows->setCurrentCell(0, 0);
 }
 
 bool TF_rent_item::eventFilter(QObject* watched, QEvent* e) {
@@ -244,20 +182,6 @@ void TF_rent_item::openCurrentInvoice() {
 
 void TF_rent_item::printBook() {
     guarded(this, [this] { previewReport(this, kCashBookTemplate, cashBookData(m_dm, m_book)); });
-}
-
-void TF_rent_item::refreshBalanceList() {
-    guarded(this, [this] { refreshBalances(m_dm, m_byType->isChecked()); });
-}
-
-void TF_rent_item::printBalanceList() {
-    guarded(this, [this] {
-        if (m_dm.Main_Account_SubAccount->isEmpty()) {
-            m_ui.warn(kNothingToPrint);
-            return;
-        }
-        previewReport(this, kBalanceListTemplate, balanceListData(m_dm, kCashBalanceListTitle));
-    });
 }
 
 } // namespace zumraqa::accounts::ui

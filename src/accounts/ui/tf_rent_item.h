@@ -2,11 +2,12 @@
 
 #include "accounts/cash_book.h"
 #include "shell/ui/screen_dialog.h"
+#include "statement_parts.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
-class QCheckBox;
 class QDateEdit;
 class QLineEdit;
 class QTableWidget;
@@ -41,8 +42,6 @@ private:
     void showRows();
     void openCurrentInvoice();
     void printBook();
-    void refreshBalanceList();
-    void printBalanceList();
 
     data::DataModule& m_dm;
     shell::Interaction& m_ui;
@@ -52,7 +51,8 @@ private:
     QDateEdit* m_from;
     QDateEdit* m_to;
     QTableWidget* m_rows;
-    QCheckBox* m_byType;
+    // Made where its controls stand in the screen, so that Tab visits them in order.
+    std::optional<BalanceList> m_balanceList;
 };
 
 } // namespace zumraqa::accounts::ui

@@ -3,10 +3,9 @@
 #include "accounts/voucher_reports.h"
 #include "data/data_module.h"
 #include "report_runner.h"
-#include "ui/db_date_edit.h"
 #include "ui/db_grid.h"
 #include "ui/guard.h"
-#include "ui/lookup_list.h"
+#include "ui/period_bar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,23 +40,9 @@ TF_TranDayIn_Money::TF_TranDayIn_Money(data::DataModule& dm, shell::Interaction&
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     m_receipts = std::make_unique<ReceiptsByPeriod>(dm, ui);
 
-    auto picker = [this](const char* name, const char* hint) {
-        auto* d = new QDateEdit(QDate::currentDate(), this);
-        d->setObjectName(QString::fromLatin1(name));
-        d->setCalendarPopup(true);
-        zumraqa::ui::DBDateEdit::useIsoFormat(*d);
-        d->setToolTip(q(hint));
-        d->setAccessibleName(q(hint));
-        d->setMinimumWidth(130);
-        return d;
-    };
-    m_from = picker("CalendarPicker1", "من تاريخ");
-    m_to = picker("CalendarPicker2", "الي تاريخ");
-    auto caption = [this](const char* text, QWidget* buddy) {
-        auto* l = new QLabel(q(text), this);
-        l->setBuddy(buddy);
-        return l;
-    };
+    const zumraqa::ui::PeriodPickers period = zumraqa::ui::periodPickers(this);
+    m_from = period.from;
+    m_to = period.to;
 
     auto* apply = addButton(QStringLiteral("B_apply"), q("تطبيق Apply"));
     apply->setMinimumHeight(34);
@@ -70,11 +55,7 @@ TF_TranDayIn_Money::TF_TranDayIn_Money(data::DataModule& dm, shell::Interaction&
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     // The payment methods by name, each holding its number.
-    m_methods = new QComboBox(this);
-    m_methods->setObjectName(QStringLiteral("DBLookupComboBox1"));
-    m_methods->setMinimumWidth(180);
-    m_methods->setToolTip(q("طريقة الدفع"));
-    m_methods->setAccessibleName(q("طريقة الدفع"));
+    m_methods = zumraqa::ui::paymentMethodList(this);
     connect(m_methods, &QComboBox::currentIndexChanged, this, [this] { methodChanged(); });
     m_byMethod = new QCheckBox(q("تحديد"), this);
     m_byMethod->setObjectName(QStringLiteral("CheckBox1"));
@@ -83,15 +64,15 @@ TF_TranDayIn_Money::TF_TranDayIn_Money(data::DataModule& dm, shell::Interaction&
             [this](bool on) { guarded(this, [&] { m_receipts->setMethodFilter(on); }); });
 
     auto* bar = new QHBoxLayout;
-    bar->addWidget(caption("من تاريخ", m_from));
+    bar->addWidget(period.fromCaption);
     bar->addWidget(m_from);
     bar->addSpacing(8);
-    bar->addWidget(caption("الي تاريخ", m_to));
+    bar->addWidget(period.toCaption);
     bar->addWidget(m_to);
     bar->addSpacing(8);
     bar->addWidget(apply);
     bar->addSpacing(24);
-    bar->addWidget(caption("طريقة الدفع", m_methods));
+    bar->addWidget(zumraqa::ui::captionFor(q("طريقة الدفع"), m_methods, this));
     bar->addWidget(m_methods);
     bar->addWidget(m_byMethod);
     bar->addSpacing(24);
@@ -127,26 +108,15 @@ TF_TranDayIn_Money::~TF_TranDayIn_Money() {
 
 void TF_TranDayIn_Money::fillMethods() {
     // The list is read anew at each showing; the method chosen stays chosen.
-    const data::Value chosen =
-        m_receipts->chosenMethod()
-            ? data::Value(static_cast<long long>(*m_receipts->chosenMethod()))
-            : data::Value();
     m_filling = true;
-    std::vector<data::Value> keys;
-    guarded(this, [&] {
-        const zumraqa::ui::LookupList list{&m_receipts->payTypes(), QStringLiteral("id"),
-                                           QStringLiteral("Type_Pay"), QString()};
-        keys = list.fill(*m_methods);
-    });
-    m_methods->setCurrentIndex(zumraqa::ui::indexOfKey(keys, chosen));
+    zumraqa::ui::fillPaymentMethods(this, *m_methods, m_receipts->payTypes(),
+                                    m_receipts->chosenMethod());
     m_filling = false;
 }
 
 void TF_TranDayIn_Money::methodChanged() {
     if (m_filling) return;
-    const QVariant key = m_methods->currentData();
-    std::optional<std::int64_t> id;
-    if (m_methods->currentIndex() >= 0 && key.isValid()) id = key.toLongLong();
+    const std::optional<std::int64_t> id = zumraqa::ui::chosenPaymentMethod(*m_methods);
     guarded(this, [&] { m_receipts->chooseMethod(id); });
 }
 

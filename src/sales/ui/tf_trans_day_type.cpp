@@ -6,10 +6,9 @@
 #include "reports/ui/report_preview.h"
 #include "sales/sales_movement_report.h"
 #include "ui/conversions.h"
-#include "ui/db_date_edit.h"
 #include "ui/db_grid.h"
 #include "ui/guard.h"
-#include "ui/lookup_list.h"
+#include "ui/period_bar.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -76,23 +75,9 @@ TF_TransDayType::TF_TransDayType(data::DataModule& dm, shell::Interaction& ui, Q
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     m_movement = std::make_unique<SalesMovement>(dm, ui);
 
-    auto picker = [this](const char* name, const char* hint) {
-        auto* d = new QDateEdit(QDate::currentDate(), this);
-        d->setObjectName(QString::fromLatin1(name));
-        d->setCalendarPopup(true);
-        zumraqa::ui::DBDateEdit::useIsoFormat(*d);
-        d->setToolTip(q(hint));
-        d->setAccessibleName(q(hint));
-        d->setMinimumWidth(130);
-        return d;
-    };
-    m_from = picker("CalendarPicker1", "من تاريخ");
-    m_to = picker("CalendarPicker2", "الي تاريخ");
-    auto caption = [this](const char* text, QWidget* buddy) {
-        auto* l = new QLabel(q(text), this);
-        l->setBuddy(buddy);
-        return l;
-    };
+    const zumraqa::ui::PeriodPickers period = zumraqa::ui::periodPickers(this);
+    m_from = period.from;
+    m_to = period.to;
     auto button = [this](const char* name, const char* text, std::function<void()> action) {
         QPushButton* b = addButton(QString::fromLatin1(name), q(text));
         b->setMinimumHeight(34);
@@ -105,11 +90,7 @@ TF_TransDayType::TF_TransDayType(data::DataModule& dm, shell::Interaction& ui, Q
     QPushButton* close = button("B_Close", "اغلاق Close", [this] { reject(); });
 
     // The payment methods by name, each holding its number.
-    m_methods = new QComboBox(this);
-    m_methods->setObjectName(QStringLiteral("DBLookupComboBox1"));
-    m_methods->setMinimumWidth(180);
-    m_methods->setToolTip(q("طريقة الدفع"));
-    m_methods->setAccessibleName(q("طريقة الدفع"));
+    m_methods = zumraqa::ui::paymentMethodList(this);
     connect(m_methods, &QComboBox::currentIndexChanged, this, [this] { methodChosen(); });
     // Choosing the method already shown counts as a choice too.
     connect(m_methods, &QComboBox::activated, this, [this] { methodChosen(); });
@@ -120,13 +101,13 @@ TF_TransDayType::TF_TransDayType(data::DataModule& dm, shell::Interaction& ui, Q
             [this](bool on) { guarded(this, [&] { m_movement->setMethodFilter(on); }); });
 
     auto* bar = new QHBoxLayout;
-    bar->addWidget(caption("من تاريخ", m_from));
+    bar->addWidget(period.fromCaption);
     bar->addWidget(m_from);
     bar->addSpacing(8);
-    bar->addWidget(caption("الي تاريخ", m_to));
+    bar->addWidget(period.toCaption);
     bar->addWidget(m_to);
     bar->addSpacing(24);
-    bar->addWidget(caption("طريقة الدفع", m_methods));
+    bar->addWidget(zumraqa::ui::captionFor(q("طريقة الدفع"), m_methods, this));
     bar->addWidget(m_methods);
     bar->addWidget(m_byMethod);
     bar->addSpacing(24);
@@ -190,26 +171,15 @@ TF_TransDayType::~TF_TransDayType() {
 
 void TF_TransDayType::fillMethods() {
     // The list is read anew at each showing; the method chosen stays chosen.
-    const data::Value chosen =
-        m_movement->chosenMethod()
-            ? data::Value(static_cast<long long>(*m_movement->chosenMethod()))
-            : data::Value();
     m_filling = true;
-    std::vector<data::Value> keys;
-    guarded(this, [&] {
-        const zumraqa::ui::LookupList list{&m_movement->payTypes(), QStringLiteral("id"),
-                                           QStringLiteral("Type_Pay"), QString()};
-        keys = list.fill(*m_methods);
-    });
-    m_methods->setCurrentIndex(zumraqa::ui::indexOfKey(keys, chosen));
+    zumraqa::ui::fillPaymentMethods(this, *m_methods, m_movement->payTypes(),
+                                    m_movement->chosenMethod());
     m_filling = false;
 }
 
 void TF_TransDayType::methodChosen() {
     if (m_filling) return;
-    const QVariant key = m_methods->currentData();
-    std::optional<std::int64_t> id;
-    if (m_methods->currentIndex() >= 0 && key.isValid()) id = key.toLongLong();
+    const std::optional<std::int64_t> id = zumraqa::ui::chosenPaymentMethod(*m_methods);
     guarded(this, [&] { m_movement->chooseMethod(id); });
     showTotals();
 }
