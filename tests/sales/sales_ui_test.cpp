@@ -33,6 +33,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace zumraqa;
@@ -250,6 +251,9 @@ TEST_F(SalesScreen, InvoiceListWindowsWorkBesideTheModalSalesScreen) {
         if (list) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(list));
             EXPECT_FALSE(blockWatch.blocked) << "the modal sales screen must not block its lists";
+            ASSERT_NE(list->windowHandle(), nullptr);
+            EXPECT_EQ(list->windowHandle()->transientParent(), screen->windowHandle())
+                << "the list stays in front of the sales screen";
             auto* grid = list->grid();
             const QRect cell = grid->visualRect(grid->model()->index(0, 0));
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());

@@ -1,14 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QSignalSpy>
-#include <QThread>
-#include <QTimer>
-
-#include <fstream>
-
 #include "shell/database_setup.h"
 #include "shell/interaction.h"
 #include "shell/session.h"
@@ -16,6 +5,17 @@
 #include "shell/ui/tf_login.h"
 #include "shell/ui/tf_main.h"
 #include "support/test_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <fstream>
+#include <gtest/gtest.h>
 
 using namespace zumraqa;
 using shell::ui::TF_LOGIN;
@@ -52,7 +52,8 @@ using ShellTest = ShellFixture;
 TEST_F(ShellTest, ThreeWrongPasswordsAreToleratedTheFourthEndsTheProgram) {
     TF_LOGIN login(*dm, ui);
     login.open();
-    for (int i = 0; i < 3; ++i) attempt(login, QStringLiteral("wrong"));
+    for (int i = 0; i < 3; ++i)
+        attempt(login, QStringLiteral("wrong"));
     EXPECT_TRUE(login.isVisible());
     EXPECT_EQ(ui.texts("inform").size(), 3u);
     EXPECT_EQ(ui.texts("inform").front(), TF_LOGIN::kWrongPassword);
@@ -72,7 +73,9 @@ TEST_F(ShellTest, ButtonsFollowTheRightsOfTheUserWhoLoggedIn) {
     shell::addUser(dm->connection(), "clerk", "clerk-pw", {"B_Sales", "B_items", "B_Salary"});
     dm->ABSTable_users->refresh();
     TF_main w(*dm, ui);
-    auto button = [&](const char* name) { return w.findChild<QPushButton*>(QString::fromUtf8(name)); };
+    auto button = [&](const char* name) {
+        return w.findChild<QPushButton*>(QString::fromUtf8(name));
+    };
     EXPECT_FALSE(button("B_Sales")->isEnabled()) << "nothing before login";
 
     ASSERT_TRUE(dm->ABSTable_users->locate("UserName", data::Value("clerk")));
@@ -104,7 +107,9 @@ TEST(ScreenRights, TheCoreGovernsEachScreenByItsMainWindowRight) {
         const auto r = shell::screenRight(c.screen);
         ASSERT_EQ(r.has_value(), c.right != nullptr);
         if (r) EXPECT_STREQ(r->right, c.right);
-        if (r) EXPECT_EQ(r->adminOnly, std::string(c.button) == "B_items" || std::string(c.button) == "B_Setting");
+        if (r)
+            EXPECT_EQ(r->adminOnly,
+                      std::string(c.button) == "B_items" || std::string(c.button) == "B_Setting");
     }
     EXPECT_FALSE(shell::screenRight("F_SearchByNameAcc")) << "pickers are not governed";
     EXPECT_EQ(shell::screenRefusal(nullptr, "F_Accounts"), shell::noRightMessage("B_Accounts"));
@@ -114,7 +119,9 @@ TEST(ScreenRights, TheCoreGovernsEachScreenByItsMainWindowRight) {
 TEST_F(ShellTest, CancelAtLoginEndsAndCloseAsksFirst) {
     TF_main w(*dm, ui);
     QSignalSpy ended(&w, &TF_main::endRequested);
-    QTimer::singleShot(0, &w, [&w] { w.loginDialog().findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click(); });
+    QTimer::singleShot(0, &w, [&w] {
+        w.loginDialog().findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click();
+    });
     EXPECT_FALSE(w.login());
     EXPECT_EQ(w.session(), nullptr);
 
@@ -146,7 +153,8 @@ TEST_F(ShellTest, ASecondStartOnAnotherFileHearsWhichFileIsOpen) {
     test::TempDir dir;
     const std::string open = dir.file("open.db"), other = dir.file("other.db");
     { std::ofstream(open) << "x"; }
-    const QString name = QStringLiteral("zumraqa-test-other-%1").arg(QCoreApplication::applicationPid());
+    const QString name =
+        QStringLiteral("zumraqa-test-other-%1").arg(QCoreApplication::applicationPid());
     // The running program answers from its own thread, as a separate process would.
     QThread thread;
     auto* first = new shell::ui::SingleInstance(name);
@@ -154,7 +162,8 @@ TEST_F(ShellTest, ASecondStartOnAnotherFileHearsWhichFileIsOpen) {
     first->moveToThread(&thread);
     thread.start();
     bool listening = false;
-    QMetaObject::invokeMethod(first, [&] { listening = first->listen(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        first, [&] { listening = first->listen(); }, Qt::BlockingQueuedConnection);
     ASSERT_TRUE(listening);
     shell::ui::SingleInstance second(name);
     auto r = second.notifyRunning(QString::fromStdString(other));
@@ -163,7 +172,8 @@ TEST_F(ShellTest, ASecondStartOnAnotherFileHearsWhichFileIsOpen) {
     r = second.notifyRunning(QString::fromStdString(open));
     EXPECT_TRUE(r.running);
     EXPECT_TRUE(r.otherDatabase.isEmpty());
-    QMetaObject::invokeMethod(first, [first] { delete first; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        first, [first] { delete first; }, Qt::BlockingQueuedConnection);
     thread.quit();
     thread.wait();
 }
@@ -178,4 +188,65 @@ TEST_F(ShellTest, MainWindowLooksRight) {
     login.show();
     login.grab().save(QStringLiteral("F_LOGIN.png"));
     login.hide();
+}
+
+// Tab goes from the users list to the password box and on to the buttons, and the user chosen
+// in the list stays chosen.
+TEST_F(ShellTest, TabInTheLoginGoesFromTheUsersToThePasswordKeepingTheUser) {
+    shell::addUser(dm->connection(), "clerk", "clerk-pw", {"B_Sales"});
+    dm->ABSTable_users->refresh();
+    TF_LOGIN login(*dm, ui);
+    login.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&login));
+    auto* grid = login.findChild<QWidget*>(QStringLiteral("RzDBGrid1"));
+    auto* password = login.findChild<QLineEdit*>(QStringLiteral("E_password"));
+    ASSERT_TRUE(dm->ABSTable_users->locate("UserName", data::Value("clerk")));
+    const auto chosen = dm->ABSTable_users->integer("id");
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), password);
+    EXPECT_EQ(dm->ABSTable_users->integer("id"), chosen) << "Tab does not move to the next user";
+    QTest::keyClick(password, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(),
+              login.findChild<QPushButton*>(QStringLiteral("BitBtn1")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(),
+              login.findChild<QPushButton*>(QStringLiteral("BitBtn2")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), grid) << "round to the list";
+    EXPECT_EQ(dm->ABSTable_users->integer("id"), chosen);
+    // Back to the password and in with the chosen user.
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QTest::keyClicks(password, QStringLiteral("clerk-pw"));
+    QTest::keyClick(password, Qt::Key_Return);
+    EXPECT_EQ(login.result(), QDialog::Accepted);
+    ASSERT_TRUE(login.loggedIn());
+    EXPECT_EQ(login.loggedIn()->id, chosen);
+}
+
+// Enter on the focused button of the main window opens its screen; the Help menu lists the
+// keyboard shortcuts.
+TEST_F(ShellTest, EnterOpensTheFocusedButtonsScreenAndHelpListsTheShortcuts) {
+    TF_main w(*dm, ui);
+    std::vector<std::string> opened;
+    w.setScreenOpener([&](const std::string& s) { return opened.push_back(s), true; });
+    ASSERT_TRUE(loginWith(w, {QString::fromUtf8(test::kAdminPassword)}));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    for (const char* name : {"B_Sales", "B_Accounts", "B_about"}) {
+        auto* b = w.findChild<QPushButton*>(QString::fromUtf8(name));
+        b->setFocus();
+        QTest::keyClick(b, Qt::Key_Return);
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"F_LOOKSYS", "F_Accounts", "F_About"}));
+
+    auto* keys = w.findChild<QAction*>(QStringLiteral("N_Shortcuts"));
+    ASSERT_NE(keys, nullptr);
+    keys->trigger();
+    ASSERT_EQ(ui.texts("inform").size(), 1u);
+    const std::string list = ui.texts("inform").front();
+    for (const auto& s : shell::ui::shortcuts())
+        EXPECT_NE(list.find(std::string(s.key) + "  " + s.what), std::string::npos) << s.key;
+    EXPECT_EQ(shell::ui::shortcutKey("F_LOOKSYS", "B_Lock"), QStringLiteral("F9"));
+    EXPECT_TRUE(shell::ui::shortcutKey("F_LOOKSYS", "B_nothing").isEmpty());
 }

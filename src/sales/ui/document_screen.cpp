@@ -24,6 +24,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zumraqa::sales::ui {
 
@@ -34,6 +35,42 @@ QLabel* label(const QString& text, QWidget* parent, const QString& name) {
     auto* l = new QLabel(text, parent);
     if (!name.isEmpty()) l->setObjectName(name);
     return l;
+}
+
+void showKey(QPushButton* b, const QKeySequence& key) {
+    if (!b || key.isEmpty()) return;
+    const QString text = key.toString(QKeySequence::NativeText);
+    auto* tag = new QLabel(text, b);
+    tag->setObjectName(QStringLiteral("KeyTag"));
+    tag->setAttribute(Qt::WA_TransparentForMouseEvents);
+    tag->setStyleSheet(
+        QStringLiteral("QLabel { color: #55606e; font-size: 8pt; background: transparent; }"));
+    auto* l = new QHBoxLayout(b);
+    l->setContentsMargins(4, 0, 4, 0);
+    // At the end of the caption; at its start when the end holds the button's picture.
+    if (b->icon().isNull()) l->addStretch();
+    l->addWidget(tag, 0, Qt::AlignVCenter);
+    if (!b->icon().isNull()) l->addStretch();
+    fitKeyTags(b);
+    b->setToolTip(b->toolTip().isEmpty()
+                      ? text
+                      : b->toolTip() + QStringLiteral(" (") + text + QStringLiteral(")"));
+}
+
+void fitKeyTags(QWidget* screen) {
+    QList<QPushButton*> buttons = screen->findChildren<QPushButton*>();
+    if (auto* self = qobject_cast<QPushButton*>(screen)) buttons << self;
+    for (QPushButton* b : buttons) {
+        auto* tag = b->findChild<QLabel*>(QStringLiteral("KeyTag"), Qt::FindDirectChildrenOnly);
+        if (!tag) continue;
+        // Room for the caption, centred, with the key's width on both sides of it.
+        b->setMinimumWidth(0);
+        tag->ensurePolished();
+        const int room =
+            std::max(tag->sizeHint().width(), tag->fontMetrics().horizontalAdvance(tag->text())) +
+            12;
+        b->setMinimumWidth(b->sizeHint().width() + 2 * std::max(room, 28));
+    }
 }
 
 QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
@@ -103,29 +140,37 @@ bool enterPostsRow(QWidget* screen, DBGrid* grid, QObject* watched, QEvent* e,
                    const std::function<void()>& post) {
     auto isEnter = [](QEvent* ev) {
         auto* k = static_cast<QKeyEvent*>(ev);
-        return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier;
+        return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+               k->modifiers() == Qt::NoModifier;
     };
     if (watched == grid->viewport() && e->type() == QEvent::ChildAdded) {
         // A cell editor: watched after the grid's delegate, so that its Enter comes here first.
         if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child())) {
             QPointer<QWidget> editor(w);
             QMetaObject::invokeMethod(
-                screen, [screen, editor] { if (editor) editor->installEventFilter(screen); },
+                screen,
+                [screen, editor] {
+                    if (editor) editor->installEventFilter(screen);
+                },
                 Qt::QueuedConnection);
         }
-    } else if (e->type() == QEvent::KeyPress && watched->parent() == grid->viewport() && isEnter(e)) {
+    } else if (e->type() == QEvent::KeyPress && watched->parent() == grid->viewport() &&
+               isEnter(e)) {
         // Enter in a cell: the cell is stored, then the line posted as one unit with its total.
         auto* editor = static_cast<QWidget*>(watched);
-        QMetaObject::invokeMethod(grid, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
-        QMetaObject::invokeMethod(grid, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
-                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+        QMetaObject::invokeMethod(grid, "commitData", Qt::DirectConnection,
+                                  Q_ARG(QWidget*, editor));
+        QMetaObject::invokeMethod(
+            grid, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
+            Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
         zumraqa::ui::guarded(screen, post);
         return true;
     } else if (watched == grid && e->type() == QEvent::KeyPress && isEnter(e)) {
         // Enter on a row being typed posts it as one unit with the total it rewrites.
         const data::Dataset* ds = grid->datasetModel()->dataset();
         const auto st = ds ? ds->state() : data::DatasetState::Inactive;
-        if ((st == data::DatasetState::Insert || st == data::DatasetState::Edit) && !grid->findChild<QLineEdit*>()) {
+        if ((st == data::DatasetState::Insert || st == data::DatasetState::Edit) &&
+            !grid->findChild<QLineEdit*>()) {
             zumraqa::ui::guarded(screen, post);
             return true;
         }
@@ -163,7 +208,8 @@ QSpinBox* quantityBox(QWidget* page) {
     return qty;
 }
 
-DayPanel makeDayPanel(QWidget* screen, data::DataSource* invoices, GridColumns columns, data::DataSource* dayCode,
+DayPanel makeDayPanel(QWidget* screen, data::DataSource* invoices, GridColumns columns,
+                      data::DataSource* dayCode,
                       const std::function<void(QWidget* panel, QVBoxLayout* layout)>& head,
                       const std::function<void(QWidget* page, QVBoxLayout* layout)>& aboveGrid,
                       const std::function<QWidget*()>& barcodePage) {

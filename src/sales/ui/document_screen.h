@@ -18,6 +18,7 @@ class QEvent;
 class QGridLayout;
 class QHBoxLayout;
 class QIcon;
+class QKeySequence;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -44,6 +45,13 @@ QLabel* label(const QString& text, QWidget* parent, const QString& name = {});
 
 // A push button that never turns into the dialog's default button.
 QPushButton* button(const QString& name, const QString& caption, QWidget* parent);
+
+// Shows a keyboard shortcut on its button, small, at the end of the caption; the button
+// keeps its caption and grows to hold both. Nothing for a missing button or an empty key.
+void showKey(QPushButton* b, const QKeySequence& key);
+// The buttons of `screen` that show a key made wide enough for caption and key in the font
+// and style they are shown with; for the screen's showEvent.
+void fitKeyTags(QWidget* screen);
 
 // A menu item owned by `owner`, added to `menu` when there is one.
 QAction* menuAction(QObject* owner, const QString& name, const QString& caption, QMenu* menu);

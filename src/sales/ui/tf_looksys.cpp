@@ -1,9 +1,9 @@
 #include "tf_looksys.h"
 
-#include "document_screen.h"
-
+#include "common/limits.h"
 #include "common/text.h"
 #include "data/data_module.h"
+#include "document_screen.h"
 #include "reports/report_template.h"
 #include "reports/template_paths.h"
 #include "reports/ui/report_preview.h"
@@ -15,6 +15,7 @@
 #include "sales/sales_returns.h"
 #include "shell/session.h"
 #include "shell/settings.h"
+#include "shell/ui/tf_main.h"
 #include "ui/db_edit.h"
 #include "ui/db_grid.h"
 #include "ui/db_lookup_combo_box.h"
@@ -36,10 +37,12 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -56,6 +59,12 @@ constexpr int kQrSide = 84;
 constexpr const char* kAskRecipient =
     "عنوان البريد الالكتروني للمرسل اليه / the recipient's e-mail address";
 const std::string kMailSent = "تم ارسال الفاتورة الى / the invoice was sent to ";
+// Whether the day panel is shown, and which of its pages, as the cashier left them.
+constexpr const char* kDayPanelSetting = "sales.day_panel";
+constexpr const char* kDayPageSetting = "sales.day_page";
+// The posted state beside the post button's padlock.
+constexpr const char* kPostedText = "مرحلة";
+constexpr const char* kNotPostedText = "غير مرحلة";
 
 QString q(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -67,7 +76,8 @@ DBEdit* box(data::DataSource* src, const char* field, const char* name, QWidget*
     e->setObjectName(QString::fromUtf8(name));
     if (readOnly) e->setReadOnly(true);
     // A box the user types into the invoice header: read-only while the invoice is posted.
-    else if (src && src->name() == "Ds_Looksys") e->setProperty("headerBox", true);
+    else if (src && src->name() == "Ds_Looksys")
+        e->setProperty("headerBox", true);
     return e;
 }
 
@@ -100,7 +110,8 @@ TF_LOOKSYS::TF_LOOKSYS(data::DataModule& dm, shell::Interaction& ui, Sales& sale
           if (ev == DatasetEvent::Scrolled && isVisible()) run([this] { m_sales.header().last(); });
       }),
       m_returnsWatch([this](DatasetEvent ev) {
-          if (ev != DatasetEvent::FieldChanged && ev != DatasetEvent::UpdateRecord) showReturnState();
+          if (ev != DatasetEvent::FieldChanged && ev != DatasetEvent::UpdateRecord)
+              showReturnState();
       }) {
     setLayoutDirection(Qt::RightToLeft);
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
@@ -113,9 +124,16 @@ TF_LOOKSYS::TF_LOOKSYS(data::DataModule& dm, shell::Interaction& ui, Sales& sale
     m_dm.X = 8;
     m_returns->hide();
     setCarService(false);
-    if (m_parts.settings)
-        m_pos->setChecked(m_parts.settings->get(kPrintReceiptSetting) == "1");
+    if (m_parts.settings) m_pos->setChecked(m_parts.settings->get(kPrintReceiptSetting) == "1");
     connect(m_pos, &QCheckBox::toggled, this, [this](bool on) { rememberReceiptChoice(on); });
+    // The day panel as the cashier last left it; hidden on a fresh installation.
+    if (m_parts.settings)
+        showDayPanel(m_parts.settings->get(kDayPanelSetting) == "1",
+                     m_parts.settings->get(kDayPageSetting) == "1" ? 1 : 0);
+    connect(m_showDays, &QAction::toggled, this,
+            [this](bool on) { remember(kDayPanelSetting, on ? "1" : "0"); });
+    connect(m_dayPages, &QTabWidget::currentChanged, this,
+            [this](int page) { remember(kDayPageSetting, page == 1 ? "1" : "0"); });
     m_built = true;
 }
 
@@ -164,6 +182,7 @@ void TF_LOOKSYS::build() {
     m_headerGrid->setEnterKey(DBGrid::EnterKey::NextCell);
     m_headerGrid->setDeleteAllowed(false);
     m_headerGrid->setMaximumHeight(110);
+    m_headerGrid->setTabKeyNavigation(false);
     centre->addWidget(m_headerGrid);
 
     m_listGrid = new DBGrid(head, this);
@@ -184,6 +203,7 @@ void TF_LOOKSYS::build() {
         m_listGrid->setColumns(cols);
     }
     m_listGrid->setDeleteAllowed(false);
+    m_listGrid->setTabKeyNavigation(false);
     m_listGrid->hide();
     connect(m_listGrid, &DBGrid::ellipsisClicked, this, [this](const QString& field) {
         if (field == QStringLiteral("NameSt")) run([this] { m_sales.chooseAccountByName(); });
@@ -210,6 +230,7 @@ void TF_LOOKSYS::build() {
     }
     m_lineGrid->setDeleteAllowed(false); // lines go through "delete item", which asks by name
     m_lineGrid->horizontalHeader()->setStretchLastSection(true);
+    m_lineGrid->setTabKeyNavigation(false);
     m_lineGrid->installEventFilter(this);
     m_lineGrid->viewport()->installEventFilter(this);
     connect(m_lineGrid, &DBGrid::ellipsisClicked, this,
@@ -227,6 +248,61 @@ void TF_LOOKSYS::build() {
 
     centre->addWidget(buildBottomBar());
     body->addWidget(buildDayPanel());
+
+    // Watched once every control the filter looks at exists.
+    for (DBGrid* g : {m_headerGrid, m_listGrid, m_dayGrid})
+        g->installEventFilter(this);
+
+    // One key for each step of a sale, shown on the buttons they press.
+    auto press = [this](const char* name) {
+        return [this, name] {
+            auto* b = findChild<QPushButton*>(QString::fromLatin1(name));
+            if (b && b->isVisible() && b->isEnabled()) b->click();
+        };
+    };
+    for (const char* name : {"B_CustList", "B_Save", "B_Lock", "B_Print"})
+        bindKey(name, press(name), findChild<QPushButton*>(QString::fromLatin1(name)));
+    bindKey("NumberBox1", [this] {
+        if (!m_barcodePage->isEnabled()) return;
+        if (!barcodeShown()) showDayPanel(true, 1);
+        m_quantity->setFocus();
+        m_quantity->selectAll();
+    });
+    if (auto* del = findChild<QAction*>(QStringLiteral("N21_Delete"))) {
+        del->setShortcut(QKeySequence(shell::ui::shortcutKey("F_LOOKSYS", "N21_Delete")));
+        showKey(findChild<QPushButton*>(QStringLiteral("B_Delete_ITem_Voucher")), del->shortcut());
+    }
+    // The header's side panel wide enough for its buttons with their keys.
+    QWidget* side = m_lock->parentWidget();
+    side->setMinimumWidth(side->sizeHint().width());
+}
+
+QAction* TF_LOOKSYS::bindKey(const char* control, const std::function<void()>& press,
+                             QPushButton* shown) {
+    const QKeySequence key(shell::ui::shortcutKey("F_LOOKSYS", control));
+    auto* a = new QAction(this);
+    a->setObjectName(QStringLiteral("Key_") + QString::fromLatin1(control));
+    a->setShortcut(key);
+    connect(a, &QAction::triggered, this, [press] { press(); });
+    addAction(a);
+    if (shown) showKey(shown, key);
+    return a;
+}
+
+bool TF_LOOKSYS::barcodeShown() const {
+    return !m_dayPanel->isHidden() && m_dayPages->currentIndex() == 1;
+}
+
+void TF_LOOKSYS::focusBarcode() {
+    if (!barcodeShown() || !m_barcodePage->isEnabled()) return;
+    m_searchBox->setFocus();
+    m_searchBox->selectAll();
+}
+
+void TF_LOOKSYS::showDayPanel(bool on, int page) {
+    m_dayPages->setCurrentIndex(page);
+    m_showDays->setChecked(on);
+    m_dayPanel->setVisible(on);
 }
 
 QWidget* TF_LOOKSYS::buildReturnsPanel() {
@@ -241,9 +317,11 @@ QWidget* TF_LOOKSYS::buildReturnsPanel() {
         m_returnPages->setCurrentIndex(1);
     });
     auto* post = button(QStringLiteral("B_Post_Return"), q("ترحيل المردودات Post"), strip);
-    connect(post, &QPushButton::clicked, this, [this] { returnsOperation([](SalesReturns& r) { r.post(); }); });
+    connect(post, &QPushButton::clicked, this,
+            [this] { returnsOperation([](SalesReturns& r) { r.post(); }); });
     auto* del = button(QStringLiteral("B_Delete_Return"), q("حذف المردودات Delete"), strip);
-    connect(del, &QPushButton::clicked, this, [this] { returnsOperation([](SalesReturns& r) { r.deleteReturn(); }); });
+    connect(del, &QPushButton::clicked, this,
+            [this] { returnsOperation([](SalesReturns& r) { r.deleteReturn(); }); });
     auto* qr = new QToolButton(strip);
     qr->setObjectName(QStringLiteral("btn1"));
     qr->setText(QStringLiteral("QR"));
@@ -262,8 +340,8 @@ QWidget* TF_LOOKSYS::buildReturnsPanel() {
     sl->setColumnStretch(1, 1);
 
     GridColumns returnCols;
-    for (const char* f : {"id", "ID_Master", "idDisplay", "dateTran", "TimeTran", "NameSt", "notes", "ok",
-                          "user_id", "StNo"})
+    for (const char* f : {"id", "ID_Master", "idDisplay", "dateTran", "TimeTran", "NameSt", "notes",
+                          "ok", "user_id", "StNo"})
         returnCols.emplace_back(QString::fromLatin1(f), QString::fromLatin1(f));
     GridColumns lineCols = {{QStringLiteral("id")},
                             {QStringLiteral("id_item"), q("الباركود")},
@@ -282,10 +360,14 @@ QWidget* TF_LOOKSYS::buildReturnsPanel() {
     // Enter in a return's line posts it.
     m_returnLinesGrid->installEventFilter(this);
     m_returnLinesGrid->viewport()->installEventFilter(this);
+    m_returnsGrid->installEventFilter(this);
+    for (DBGrid* g : {m_returnsGrid, m_returnLinesGrid})
+        g->setTabKeyNavigation(false);
     // Posting has its button and its question; deleting its button and the supervisor code.
     // What a return refunds is its invoice's (account, payment method, date): only its note is
     // typed.
-    for (const char* f : {"id", "ID_Master", "idDisplay", "dateTran", "TimeTran", "NameSt", "ok", "user_id", "StNo"})
+    for (const char* f : {"id", "ID_Master", "idDisplay", "dateTran", "TimeTran", "NameSt", "ok",
+                          "user_id", "StNo"})
         m_returnsGrid->setColumnReadOnly(QString::fromLatin1(f), true);
     m_returnLinesGrid->setColumnHidden(0, true);
     m_returnLinesGrid->setColumnHidden(2, true);
@@ -324,7 +406,9 @@ QWidget* TF_LOOKSYS::buildHeader() {
     HeaderArea header(this, 110);
     QWidget* area = header.area;
     QGridLayout* g = header.grid;
-    auto put = [&](int r, int c, const char* caption, QWidget* w) { header.put(r, c, q(caption), w); };
+    auto put = [&](int r, int c, const char* caption, QWidget* w) {
+        header.put(r, c, q(caption), w);
+    };
     put(0, 0, "رقم الفاتورة", box(head, "id", "no_voucher", area, true));
     put(0, 1, "طريقة الدفع", box(head, "Lookup_type_pay", "type_pay", area, true));
     put(0, 2, "التاريخ", box(head, "dateTran", "dateTran", area));
@@ -398,6 +482,13 @@ QWidget* TF_LOOKSYS::buildHeader() {
     carBook->hide();
     // Wide enough for its longest caption with the padlock.
     header.finishSide({insert, m_lock, pay, customers, delLine, lists, carModel, qrBoth, carBook});
+    // The posted state in words next to the padlock, under it (the padlock leads the caption).
+    auto* sideLayout = static_cast<QVBoxLayout*>(side->layout());
+    m_postedText = label(q(kNotPostedText), side, QStringLiteral("Lbl_Posted"));
+    m_postedText->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    m_postedText->setContentsMargins(6, 0, 6, 0);
+    sideLayout->insertWidget(sideLayout->indexOf(m_lock) + 1, m_postedText);
+    side->setMinimumWidth(side->sizeHint().width());
     return area;
 }
 
@@ -413,7 +504,8 @@ QWidget* TF_LOOKSYS::buildButtonColumn() {
         return b;
     };
     add("B_append", "اضافة New", [this] {
-        if (m_sales.create() && m_barcodePage->isVisible()) m_searchBox->setFocus();
+        m_sales.create();
+        focusBarcode();
     });
     add("B_cancel", "تراجع Cancel", nullptr);
     add("B_Close", "اغلاق Close", [this] { close(); });
@@ -469,6 +561,7 @@ QWidget* TF_LOOKSYS::buildBarcodePage() {
     m_quantity = quantityBox(m_barcodePage);
     m_quantity->setValue(1);
     m_quantity->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_quantity->installEventFilter(this);
     qtyRow->addWidget(m_quantity, 1);
     auto* upDown = new QWidget(m_barcodePage);
     upDown->setObjectName(QStringLiteral("UpDown1"));
@@ -494,6 +587,8 @@ QWidget* TF_LOOKSYS::buildBarcodePage() {
     // The on-screen keypad types into whatever has the focus; its keys never take it.
     auto* keypad = new QWidget(m_barcodePage);
     keypad->setObjectName(QStringLiteral("TouchKeyboard1"));
+    // A number pad reads 7 8 9 from left to right, whatever the window's direction.
+    keypad->setLayoutDirection(Qt::LeftToRight);
     auto* kg = new QGridLayout(keypad);
     kg->setSpacing(2);
     const char* keys[] = {"7", "8", "9", "4", "5", "6", "1", "2", "3", "0", "."};
@@ -548,6 +643,7 @@ QWidget* TF_LOOKSYS::buildDayPanel() {
     m_dayPanel->setMinimumWidth(260);
     m_dayPages = d.pages;
     m_dayGrid = d.grid;
+    m_dayGrid->setTabKeyNavigation(false);
     m_dayPanel->hide();
     return m_dayPanel;
 }
@@ -560,11 +656,28 @@ QWidget* TF_LOOKSYS::buildBottomBar() {
     m_lineCount = label(QStringLiteral("0"), bar, QStringLiteral("lblQty"));
     l->addWidget(m_lineCount);
     l->addWidget(label(q("المجموع"), bar, QStringLiteral("Label_Sum")));
+    // The amount the customer is told, large, and the same in words under it.
+    auto* total = new QVBoxLayout;
+    total->setSpacing(0);
     auto* sum = new DBEdit(m_dm.dataSource("Ds_ABSQuery_sum"), QStringLiteral("s"), bar);
     sum->setObjectName(QStringLiteral("DBEdit1"));
     sum->setReadOnly(true);
-    sum->setMaximumWidth(160);
-    l->addWidget(sum);
+    sum->setFocusPolicy(Qt::NoFocus);
+    sum->setAlignment(Qt::AlignCenter);
+    QFont big = sum->font();
+    big.setPointSize(big.pointSize() * 2 + 4);
+    big.setBold(true);
+    sum->setFont(big);
+    sum->setMinimumWidth(QFontMetrics(big).horizontalAdvance(QStringLiteral("0,000,000.000")) + 16);
+    total->addWidget(sum);
+    auto* words = new DBEdit(m_dm.dataSource("Ds_ABSQuery_sum"), QStringLiteral("display_DL"), bar);
+    words->setObjectName(QStringLiteral("DBEdit_Words"));
+    words->setReadOnly(true);
+    words->setFocusPolicy(Qt::NoFocus);
+    words->setAlignment(Qt::AlignCenter);
+    words->setMinimumWidth(360);
+    total->addWidget(words);
+    l->addLayout(total, 1);
     m_qr = new QLabel(bar);
     m_qr->setObjectName(QStringLiteral("Image3"));
     m_qr->setFixedSize(kQrSide, kQrSide);
@@ -621,9 +734,7 @@ void TF_LOOKSYS::buildMenus() {
     auto* create = action(QStringLiteral("N8"), q("&اضافة فاتورة"), m_popup);
     create->setShortcut(Qt::Key_F1);
     connect(create, &QAction::triggered, this, [this] {
-        run([this] {
-            if (m_sales.create() && m_barcodePage->isVisible()) m_searchBox->setFocus();
-        });
+        if (run([this] { m_sales.create(); })) focusBarcode();
     });
     auto* edit = action(QStringLiteral("edit1"), q("&تعديل فاتورة"), m_popup);
     edit->setShortcut(Qt::Key_F2);
@@ -631,7 +742,10 @@ void TF_LOOKSYS::buildMenus() {
     m_popup->addSeparator();
     auto* add = action(QStringLiteral("N20"), q("اضافة &صنف جديد"), m_popup);
     add->setShortcut(Qt::Key_F5);
-    connect(add, &QAction::triggered, this, [this] { run([this] { m_sales.addNewItem(); }); });
+    connect(add, &QAction::triggered, this, [this] {
+        run([this] { m_sales.addNewItem(); });
+        focusBarcode();
+    });
     auto* notes = action(QStringLiteral("N_Notes_Item"), q("ملاحظات علي الصنف"), m_popup);
     connect(notes, &QAction::triggered, this, [this] {
         run([this] {
@@ -656,6 +770,12 @@ void TF_LOOKSYS::setSwitch(bool on) {
 
 void TF_LOOKSYS::showEvent(QShowEvent* e) {
     ScreenDialog::showEvent(e);
+    // In the font and style the screen is shown with: the buttons with their keys, and the
+    // header's side panel wide enough for them.
+    fitKeyTags(this);
+    QWidget* side = m_lock->parentWidget();
+    side->setMinimumWidth(0);
+    side->setMinimumWidth(side->sizeHint().width());
     maximise(this);
     run([this] {
         if (m_parts.print) m_parts.print->showing();
@@ -668,6 +788,38 @@ void TF_LOOKSYS::showEvent(QShowEvent* e) {
     run([&] { admin = session && session->isAdmin(); });
     m_lineGrid->setColumnReadOnly(QStringLiteral("Price"), !admin);
     invoiceChanged();
+    // Now, and again once the window and its controls are shown.
+    focusBarcode();
+    QTimer::singleShot(0, this, [this] { focusBarcode(); });
+}
+
+bool TF_LOOKSYS::cellTab(QObject* watched, QEvent* e) {
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (!(k->modifiers() & Qt::ControlModifier) ||
+        (k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab))
+        return false;
+    auto* grid = qobject_cast<DBGrid*>(watched);
+    if (!grid || !grid->model()) return false;
+    const QModelIndex cur = grid->currentIndex();
+    const int columns = grid->model()->columnCount(), rows = grid->model()->rowCount();
+    if (columns == 0 || rows == 0) return true;
+    const bool back = k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier);
+    int row = cur.isValid() ? cur.row() : 0, column = cur.isValid() ? cur.column() : -1;
+    // The next shown cell, to the next row after the last.
+    for (int i = 0; i < columns * 2; ++i) {
+        column += back ? -1 : 1;
+        if (column >= columns) {
+            column = 0;
+            row = std::min(row + 1, rows - 1);
+        } else if (column < 0) {
+            column = columns - 1;
+            row = std::max(row - 1, 0);
+        }
+        if (!grid->isColumnHidden(column)) break;
+    }
+    grid->setCurrentIndex(grid->model()->index(row, column));
+    return true;
 }
 
 void TF_LOOKSYS::changeEvent(QEvent* e) {
@@ -683,10 +835,24 @@ void TF_LOOKSYS::done(int r) {
 }
 
 bool TF_LOOKSYS::eventFilter(QObject* watched, QEvent* e) {
-    if (enterPostsRow(this, m_lineGrid, watched, e, [this] { m_sales.postLine(); })) return true;
-    if (m_parts.returns && enterPostsRow(this, m_returnLinesGrid, watched, e, [this] {
-            m_parts.returns->postLine();
-        })) {
+    if (enterPostsRow(this, m_lineGrid, watched, e, [this] {
+            m_sales.postLine();
+            if (m_sales.lines().state() == data::DatasetState::Browse)
+                QTimer::singleShot(0, this, [this] { focusBarcode(); });
+        }))
+        return true;
+    if (cellTab(watched, e)) return true;
+    if (watched == m_quantity && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // The quantity set, back to the barcode box for the scan it is for.
+            m_quantity->interpretText();
+            focusBarcode();
+            return true;
+        }
+    }
+    if (m_parts.returns && enterPostsRow(this, m_returnLinesGrid, watched, e,
+                                         [this] { m_parts.returns->postLine(); })) {
         showReturnState();
         return true;
     }
@@ -705,6 +871,26 @@ bool TF_LOOKSYS::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TF_LOOKSYS::barcodeEntered() {
+    // "*3": the next scan is for three.
+    static const QRegularExpression times(QStringLiteral("^\\s*\\*\\s*(\\d+)\\s*$"));
+    const QString typed =
+        QString::fromStdString(common::asciiDigits(m_searchBox->text().toStdString()));
+    if (const auto m = times.match(typed); m.hasMatch()) {
+        const int n = m.captured(1).toInt();
+        if (n >= m_quantity->minimum() && n <= m_quantity->maximum())
+            m_quantity->setValue(n);
+        else if (const std::string problem = common::numberProblem(common::NumberKind::Quantity, n);
+                 !problem.empty())
+            m_ui.warn(problem);
+        else
+            m_ui.warn(std::string("عفواً الكمية خارج الحدود المقبولة (1 .. ") +
+                      std::to_string(m_quantity->maximum()) +
+                      ") — the quantity is out of range (1 to " +
+                      std::to_string(m_quantity->maximum()) + ")");
+        m_searchBox->clear();
+        m_searchBox->setFocus();
+        return;
+    }
     bool added = false;
     const std::string code = m_searchBox->text().toStdString();
     const double qty = m_quantity->value();
@@ -734,13 +920,17 @@ void TF_LOOKSYS::setCarService(bool on) {
 }
 
 void TF_LOOKSYS::rememberReceiptChoice(bool on) {
-    const std::string value = on ? "1" : "0";
-    if (m_parts.settings) m_parts.settings->set(kPrintReceiptSetting, value);
+    remember(kPrintReceiptSetting, on ? "1" : "0");
+}
+
+void TF_LOOKSYS::remember(const char* name, const std::string& value) {
+    if (!m_built) return;
+    if (m_parts.settings) m_parts.settings->set(name, value);
     if (m_parts.settingsPath.empty()) return;
     // Only this choice is written: options given on the command line stay out of the file.
     run([&] {
         auto file = shell::Settings::load(m_parts.settingsPath);
-        file.set(kPrintReceiptSetting, value);
+        file.set(name, value);
         file.save(m_parts.settingsPath);
     });
 }
@@ -749,7 +939,8 @@ void TF_LOOKSYS::preview(const QString& templateName, const char* name,
                          const std::function<reports::ReportData()>& data) {
     run([&] {
         const QString path = reports::findTemplate(templateName);
-        if (path.isEmpty()) throw std::runtime_error("no report template " + templateName.toStdString());
+        if (path.isEmpty())
+            throw std::runtime_error("no report template " + templateName.toStdString());
         reports::ReportPreview window(reports::loadTemplate(path), data(), this);
         window.setObjectName(QString::fromLatin1(name));
         window.exec();
@@ -757,7 +948,8 @@ void TF_LOOKSYS::preview(const QString& templateName, const char* name,
 }
 
 void TF_LOOKSYS::printReceipt() {
-    const std::string printer = m_parts.settings ? m_parts.settings->get(kReceiptPrinterSetting) : std::string();
+    const std::string printer =
+        m_parts.settings ? m_parts.settings->get(kReceiptPrinterSetting) : std::string();
     if (printer.empty()) {
         // No till printer set: the preview still prints it anywhere or exports it.
         preview(kReceiptTemplate, "RepPOS", [this] { return receiptData(m_dm); });
@@ -771,19 +963,22 @@ void TF_LOOKSYS::print() {
     if (m_pos->isChecked())
         printReceipt();
     else
-        preview(kInvoiceTemplate, "frxReport1", [this] { return invoiceReportData(m_dm, *m_parts.print); });
+        preview(kInvoiceTemplate, "frxReport1",
+                [this] { return invoiceReportData(m_dm, *m_parts.print); });
 }
 
 void TF_LOOKSYS::printCarService() {
     if (!m_parts.print || !run([this] { m_parts.print->prepare(m_sales); })) return;
-    preview(kCarServiceTemplate, "frxReport3", [this] { return invoiceReportData(m_dm, *m_parts.print); });
+    preview(kCarServiceTemplate, "frxReport3",
+            [this] { return invoiceReportData(m_dm, *m_parts.print); });
 }
 
 void TF_LOOKSYS::sendMail() {
     if (!m_parts.print) return;
     run([this] {
         const shell::Settings none;
-        const MailSettings settings = MailSettings::from(m_parts.settings ? *m_parts.settings : none);
+        const MailSettings settings =
+            MailSettings::from(m_parts.settings ? *m_parts.settings : none);
         std::string to;
         if (settings.to.empty()) {
             const auto asked = m_ui.askText(kAskRecipient);
@@ -793,7 +988,8 @@ void TF_LOOKSYS::sendMail() {
         const InvoiceMail mail = invoiceMail(m_sales, settings, to);
         m_parts.print->prepare(m_sales);
         QTemporaryDir dir;
-        if (!dir.isValid()) throw std::runtime_error("Cannot make a temporary folder for the invoice's PDF");
+        if (!dir.isValid())
+            throw std::runtime_error("Cannot make a temporary folder for the invoice's PDF");
         const QString pdf = dir.filePath(QString::fromStdString(mail.attachmentName));
         writeInvoicePdf(m_dm, *m_parts.print, pdf);
         sendInvoiceMail(settings, mail, pdf.toStdString());
@@ -812,7 +1008,8 @@ void TF_LOOKSYS::rebuildQr() {
     }
     // Whole pixels per module and no smoothing: the symbol stays sharp enough to scan.
     const int k = std::max(1, kQrSide / std::max(img.width(), img.height()));
-    QImage shown = img.scaled(img.width() * k, img.height() * k, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QImage shown = img.scaled(img.width() * k, img.height() * k, Qt::IgnoreAspectRatio,
+                              Qt::FastTransformation);
     if (shown.width() > kQrSide || shown.height() > kQrSide)
         shown = shown.scaled(kQrSide, kQrSide, Qt::KeepAspectRatio, Qt::FastTransformation);
     m_qr->setPixmap(QPixmap::fromImage(shown));
@@ -841,6 +1038,10 @@ void TF_LOOKSYS::showPostedState() {
     bool posted = false;
     zumraqa::ui::guarded(this, [&] { posted = m_sales.posted(); });
     m_lock->setIcon(padlock(posted));
+    m_postedText->setText(q(posted ? kPostedText : kNotPostedText));
+    m_postedText->setStyleSheet(
+        posted ? QStringLiteral("QLabel { color: #1b7a2f; font-weight: bold; }")
+               : QStringLiteral("QLabel { color: #a33; font-weight: bold; }"));
     m_lineGrid->setReadOnly(posted);
     m_listGrid->setReadOnly(posted);
     m_headerGrid->setReadOnly(posted);
@@ -849,8 +1050,8 @@ void TF_LOOKSYS::showPostedState() {
     m_typeCombo->setEnabled(!posted);
     // Every control that writes to the invoice or its lines; the payment-method popup item
     // and deletion stay, as the lock allows them.
-    for (const char* name : {"B_Save", "B_Insert_Item", "B_Type_Pay", "B_CustList", "B_Delete_ITem_Voucher",
-                             "Button2"})
+    for (const char* name : {"B_Save", "B_Insert_Item", "B_Type_Pay", "B_CustList",
+                             "B_Delete_ITem_Voucher", "Button2"})
         if (auto* b = findChild<QPushButton*>(QString::fromLatin1(name))) b->setEnabled(!posted);
     for (const char* name : {"edit1", "N20", "N21_Delete", "N_Notes_Item"})
         if (auto* a = findChild<QAction*>(QString::fromLatin1(name))) a->setEnabled(!posted);

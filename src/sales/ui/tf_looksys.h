@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/ui/screen_dialog.h"
 #include "reports/report_data.h"
+#include "shell/ui/screen_dialog.h"
 #include "ui/dataset_watch.h"
 
 #include <QPointer>
@@ -52,11 +52,12 @@ public:
         SalesReturns* returns = nullptr;
         InvoicePrint* print = nullptr;
         shell::Settings* settings = nullptr; // the program's settings as read at start-up
-        std::string settingsPath;           // where remembered choices are written; empty: nowhere
+        std::string settingsPath;            // where remembered choices are written; empty: nowhere
     };
 
     TF_LOOKSYS(data::DataModule& dm, shell::Interaction& ui, Sales& sales,
-               std::function<const shell::Session*()> session, Parts parts, QWidget* parent = nullptr);
+               std::function<const shell::Session*()> session, Parts parts,
+               QWidget* parent = nullptr);
     ~TF_LOOKSYS() override;
 
     // Opens a new invoice-list window (the invoice-list button); set by the screens registry.
@@ -103,6 +104,18 @@ private:
     void sendMail();
     void rebuildQr();
     void rememberReceiptChoice(bool on);
+    // Keeps a choice of the cashier in the settings and in the settings file.
+    void remember(const char* name, const std::string& value);
+    // The keyboard shortcut of a control from the program's shortcut list, pressing `press`;
+    // shown on `shown` when given.
+    QAction* bindKey(const char* control, const std::function<void()>& press,
+                     QPushButton* shown = nullptr);
+    // The day panel shown on its barcode page: the scanner types into the barcode box.
+    bool barcodeShown() const;
+    void focusBarcode();
+    void showDayPanel(bool on, int page);
+    // Ctrl+Tab and Ctrl+Shift+Tab inside a grid move between its cells; Tab leaves it.
+    bool cellTab(QObject* watched, QEvent* e);
 
     data::DataModule& m_dm;
     shell::Interaction& m_ui;
@@ -133,6 +146,7 @@ private:
     QSpinBox* m_quantity = nullptr;
     QLabel* m_lineCount = nullptr;
     QPushButton* m_lock = nullptr;
+    QLabel* m_postedText = nullptr;
     QPushButton* m_edit = nullptr;
     QPushButton* m_switch = nullptr;
     QMenu* m_popup = nullptr;

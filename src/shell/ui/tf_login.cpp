@@ -1,32 +1,37 @@
 #include "tf_login.h"
 
+#include "data/data_module.h"
+#include "shell/interaction.h"
+#include "ui/db_grid.h"
+
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "data/data_module.h"
-#include "shell/interaction.h"
-#include "ui/db_grid.h"
-
 namespace zumraqa::shell::ui {
 
-TF_LOGIN::TF_LOGIN(data::DataModule& dm, Interaction& ui, QWidget* parent) : QDialog(parent), m_dm(dm), m_ui(ui) {
+TF_LOGIN::TF_LOGIN(data::DataModule& dm, Interaction& ui, QWidget* parent)
+    : QDialog(parent), m_dm(dm), m_ui(ui) {
     setObjectName(QStringLiteral("F_LOGIN"));
     setWindowTitle(QStringLiteral("LOGIN"));
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
 
     m_grid = new zumraqa::ui::DBGrid(this);
     m_grid->setObjectName(QStringLiteral("RzDBGrid1"));
     m_grid->setDataSource(dm.DS_ABSTable_users);
-    m_grid->setColumns({zumraqa::ui::DatasetModel::Column{QStringLiteral("UserName"), QStringLiteral("UserName")}});
+    m_grid->setColumns({zumraqa::ui::DatasetModel::Column{QStringLiteral("UserName"),
+                                                          QStringLiteral("UserName")}});
     m_grid->setReadOnly(true);
     m_grid->setRowSelect(true);
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    // Tab leaves the list for the password box and keeps the user chosen.
+    m_grid->setTabKeyNavigation(false);
 
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("E_password"));
@@ -74,9 +79,9 @@ void TF_LOGIN::tryLogin() {
     auto* users = m_dm.ABSTable_users;
     LoggedInUser u;
     // Without a chosen row, the first user's password is checked: the dataset stands there.
-    const auto result = users->isEmpty()
-                            ? LoginResult::UnknownUser
-                            : checkLoginById(m_dm.connection(), users->integer("id"), m_password->text().toStdString(), &u);
+    const auto result = users->isEmpty() ? LoginResult::UnknownUser
+                                         : checkLoginById(m_dm.connection(), users->integer("id"),
+                                                          m_password->text().toStdString(), &u);
     if (result == LoginResult::Ok) {
         m_user = u;
         accept();

@@ -1,5 +1,10 @@
 #include "tf_main.h"
 
+#include "data/data_module.h"
+#include "data/dataset.h"
+#include "shell/interaction.h"
+#include "tf_login.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QEvent>
@@ -10,11 +15,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include "data/data_module.h"
-#include "data/dataset.h"
-#include "shell/interaction.h"
-#include "tf_login.h"
 
 namespace zumraqa::shell::ui {
 
@@ -44,9 +44,55 @@ const std::vector<Command>& mainCommands() {
     return commands;
 }
 
+const std::vector<Shortcut>& shortcuts() {
+    static const std::vector<Shortcut> list = {
+        {"F_main", "Enter", "", "يفتح شاشة الزر المحدد / opens the screen of the focused button"},
+        {"F_LOOKSYS", "F1", "N8", "اضافة فاتورة / new invoice"},
+        {"F_LOOKSYS", "F2", "edit1", "تعديل فاتورة / edit the invoice"},
+        {"F_LOOKSYS", "F3", "B_CustList", "قائمة الزبائن / customer list"},
+        {"F_LOOKSYS", "F4", "NumberBox1", "الكمية / quantity box"},
+        {"F_LOOKSYS", "F5", "N20", "اضافة صنف جديد / add an item"},
+        {"F_LOOKSYS", "F6", "N21_Delete", "حذف صنف / delete the line"},
+        {"F_LOOKSYS", "F8", "B_Save", "حفظ / save"},
+        {"F_LOOKSYS", "F9", "B_Lock", "ترحيل الفاتورة / post the invoice"},
+        {"F_LOOKSYS", "F12", "B_Print", "طباعة / print"},
+        {"F_LOOKSYS", "*3 Enter", "SearchBox1",
+         "في خانة الباركود: كمية الصنف التالي 3 / in the barcode box: quantity 3 for the next "
+         "scan"},
+        {"F_LOOKSYS", "Ctrl+Tab", "", "التنقل داخل الجدول / moves between the cells of a grid"},
+        {"F_LOOKSYS", "Tab", "", "التنقل بين العناصر / moves between the controls"},
+    };
+    return list;
+}
+
+QString shortcutKey(const char* screen, const char* control) {
+    for (const Shortcut& s : shortcuts())
+        if (std::string(s.screen) == screen && std::string(s.control) == control)
+            return QString::fromUtf8(s.key);
+    return {};
+}
+
+std::string shortcutListText() {
+    std::string text;
+    std::string screen;
+    for (const Shortcut& s : shortcuts()) {
+        if (screen != s.screen) {
+            screen = s.screen;
+            text += std::string(text.empty() ? "" : "\n") +
+                    (screen == "F_main" ? "الشاشة الرئيسية / main window"
+                                        : "فاتورة المبيعات / sales invoice") +
+                    ":\n";
+        }
+        text += std::string("  ") + s.key + "  " + s.what + "\n";
+    }
+    return text;
+}
+
 namespace {
 
-QString q(const char* s) { return QString::fromUtf8(s); }
+QString q(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 // The clock of the bottom panel.
 class AnalogClock : public QWidget {
@@ -90,7 +136,9 @@ protected:
 // The centre picture: a quiet wallpaper with the system's name.
 class Wallpaper : public QWidget {
 public:
-    explicit Wallpaper(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("scImage1")); }
+    explicit Wallpaper(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("scImage1"));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -122,7 +170,8 @@ TF_main::TF_main(data::DataModule& dm, Interaction& ui, QWidget* parent)
     auto* title = new QLabel(QStringLiteral("نظام المبيعات وادارة الحسابات .."), central);
     title->setObjectName(QStringLiteral("pnlTitel"));
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("QLabel { background: #2b579a; color: white; font-size: 18pt; padding: 10px; }"));
+    title->setStyleSheet(QStringLiteral(
+        "QLabel { background: #2b579a; color: white; font-size: 18pt; padding: 10px; }"));
     outer->addWidget(title);
 
     auto* middle = new QHBoxLayout;
@@ -132,10 +181,13 @@ TF_main::TF_main(data::DataModule& dm, Interaction& ui, QWidget* parent)
         b->setObjectName(q(c.button));
         b->setMinimumHeight(38);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        // Enter on the focused button opens its screen, as a click does.
+        b->setAutoDefault(true);
         columns[c.column - 1]->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, &c] { runCommand(c); });
         // Employees and salaries are shown to users who hold their rights (after login).
-        if (std::string(c.button) == "B_Emp" || std::string(c.button) == "B_Salary") b->setVisible(false);
+        if (std::string(c.button) == "B_Emp" || std::string(c.button) == "B_Salary")
+            b->setVisible(false);
     }
     middle->addLayout(columns[0]);
     middle->addWidget(new Wallpaper(central), 1);
@@ -155,15 +207,22 @@ TF_main::TF_main(data::DataModule& dm, Interaction& ui, QWidget* parent)
     // The File menu opens the screens of the same names.
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File ملف"));
     const std::pair<const char*, const char*> items[] = {
-        {"&الاصناف", "B_items"},          {"ال&توريد", "B_buy"},           {"ال&مبيعات", "B_Sales"},
-        {"&دليل السيارات", "SettingCar"}, {"الم&دفوعات", "B_out_money"},    {"المقبو&ضات", "B_in_money"},
-        {"ال&حسابات", "B_Accounts"},      {"&ِشجرة الحسابات", "B_TreeAccounts"}, {"النقدي&ة", "B_cashMoney"}};
+        {"&الاصناف", "B_items"},       {"ال&توريد", "B_buy"},
+        {"ال&مبيعات", "B_Sales"},      {"&دليل السيارات", "SettingCar"},
+        {"الم&دفوعات", "B_out_money"}, {"المقبو&ضات", "B_in_money"},
+        {"ال&حسابات", "B_Accounts"},   {"&ِشجرة الحسابات", "B_TreeAccounts"},
+        {"النقدي&ة", "B_cashMoney"}};
     for (auto& [caption, button] : items) {
         QAction* a = file->addAction(q(caption));
         connect(a, &QAction::triggered, this, [this, button = QString::fromUtf8(button)] {
             if (auto* b = findChild<QPushButton*>(button); b && b->isEnabled()) b->click();
         });
     }
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help مساعدة"));
+    help->setObjectName(QStringLiteral("N_Help"));
+    QAction* keys = help->addAction(q(kShortcutsTitle));
+    keys->setObjectName(QStringLiteral("N_Shortcuts"));
+    connect(keys, &QAction::triggered, this, [this] { m_ui.inform(shortcutListText()); });
     // Until a user logs in, no command that a right governs can be used.
     for (const auto& c : mainCommands())
         if (c.right) findChild<QPushButton*>(q(c.button))->setEnabled(false);
@@ -195,7 +254,8 @@ void TF_main::applyRights() {
         auto* b = findChild<QPushButton*>(q(c.button));
         const bool on = m_session->has(c.right);
         b->setEnabled(on);
-        if (std::string(c.button) == "B_Emp" || std::string(c.button) == "B_Salary") b->setVisible(on);
+        if (std::string(c.button) == "B_Emp" || std::string(c.button) == "B_Salary")
+            b->setVisible(on);
     }
 }
 

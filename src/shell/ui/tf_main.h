@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QMainWindow>
+#include "shell/session.h"
 
+#include <QMainWindow>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
-
-#include "shell/session.h"
 
 class QPushButton;
 class QLabel;
@@ -34,6 +35,20 @@ struct Command {
 };
 const std::vector<Command>& mainCommands();
 
+// A keyboard shortcut: the screen it works on, its key, the control it presses (a button,
+// a menu item or a box it moves to) and what it does, for the list under Help.
+struct Shortcut {
+    const char* screen;
+    const char* key;
+    const char* control;
+    const char* what;
+};
+const std::vector<Shortcut>& shortcuts();
+// The key of a control of a screen in that list; empty when it has none.
+QString shortcutKey(const char* screen, const char* control);
+// The list as the Help menu shows it, one shortcut a line.
+std::string shortcutListText();
+
 // The main window: two columns of commands, the clock, the menu; login when it first
 // becomes active, then commands enabled from the logged-in user's rights.
 class TF_main : public QMainWindow {
@@ -54,7 +69,9 @@ public:
     void requestLoginOnActivation() { m_loginPending = true; }
 
     static constexpr const char* kCloseQuestion = "هل تريد الخروج؟";
-    static constexpr const char* kNotAvailable = "الشاشة غير متوفرة بعد / this screen is not available yet";
+    static constexpr const char* kShortcutsTitle = "اختصارات لوحة المفاتيح Keyboard shortcuts";
+    static constexpr const char* kNotAvailable =
+        "الشاشة غير متوفرة بعد / this screen is not available yet";
 
 signals:
     // The login was cancelled or failed too often: the program ends.
