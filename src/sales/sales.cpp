@@ -502,7 +502,8 @@ void Sales::changePayType() {
 }
 
 void Sales::changePayTypeAndSave() {
-    m_ui.showModal("F_type_pay");
+    // Escape in the picker leaves the invoice as it was.
+    if (m_ui.showModal("F_type_pay") != Answer::Ok) return;
     // The one change a posted invoice takes.
     detail::Raised r(m_unlocked);
     atomically([&] { detail::postHeaderField(lines(), header(), "idDisplay", m_dm.Type_Pay->value("id")); });
@@ -727,9 +728,8 @@ int Sales::gridEditButton(int column) {
     if ((column == kLabColumn || column == kDeliveredColumn) &&
         (refuseWithoutInvoice() || refuseIfPosted()))
         return column;
-    if (column == kLabColumn) {
+    if (column == kLabColumn && m_ui.showModal("F_lab") == Answer::Ok) {
         l.edit();
-        m_ui.showModal("F_lab");
         l.setValue("id_lab", m_dm.Lab->value("ID"));
     }
     if (column == kDeliveredColumn && m_ui.showModal("F_Date") == Answer::Ok) {

@@ -466,8 +466,9 @@ TEST_F(ReportsMenu, ItemMovementShowsTheItemChosenInTheSearch) {
                     QTest::keyClick(text, Qt::Key_Escape);
                     return;
                 }
-                QTest::keyClick(text, Qt::Key_Return); // to OK
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                // (Enter in the box and again on OK is the search dialog's own test; which
+                // widget has the focus is not reliable on the offscreen platform.)
+                child<QPushButton>(*m, "B_OK")->click();
             } else if (auto* movement = qobject_cast<stock::ui::TForm2*>(m)) {
                 shownItem = dm->iTEMS->integer("ID");
                 shownLines = child<ui::DBGrid>(*movement, "DBGrid1")->model()->rowCount();

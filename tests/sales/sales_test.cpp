@@ -353,7 +353,15 @@ TEST_F(SalesFixture, PostingTwiceAndThePostedLock) {
     }
     EXPECT_TRUE(s->posted());
 
-    // The payment-method popup is the one change a posted invoice takes.
+    // The payment-method popup is the one change a posted invoice takes; Escape in its picker
+    // changes nothing.
+    const Value payBefore = stored("SELECT idDisplay FROM Looksys WHERE id = :id", id);
+    ui.onModal("F_type_pay", [&] {
+        dm->Type_Pay->locate("id", Value(2));
+        return Answer::Cancel;
+    });
+    s->changePayTypeAndSave();
+    EXPECT_EQ(stored("SELECT idDisplay FROM Looksys WHERE id = :id", id), payBefore);
     ui.onModal("F_type_pay", [&] {
         dm->Type_Pay->locate("id", Value(2));
         return Answer::Ok;
@@ -527,9 +535,16 @@ TEST_F(SalesFixture, AccountByNameSearchAndLineExtras) {
     s->scan("900", 1, true);
     test::exec(c(), "INSERT INTO LEVEL (ID, LEVEL) VALUES (7, 'مختبر')");
     dm->Lab->refresh();
+    // Escape in the lab list leaves the line as it was.
     ui.onModal("F_lab", [&] {
         dm->Lab->locate("ID", Value(7));
         return Answer::Cancel;
+    });
+    EXPECT_EQ(s->gridEditButton(sales::kLabColumn), sales::kLabColumn);
+    EXPECT_TRUE(lines().isNull("id_lab"));
+    ui.onModal("F_lab", [&] {
+        dm->Lab->locate("ID", Value(7));
+        return Answer::Ok;
     });
     EXPECT_EQ(s->gridEditButton(sales::kLabColumn), sales::kLabColumn);
     EXPECT_EQ(lines().integer("id_lab"), 7);
