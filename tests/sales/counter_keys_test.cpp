@@ -463,11 +463,20 @@ TEST_F(Counter, TheTotalIsLargeWithItsWordsAndThePostedStateIsWritten) {
     startAtTheBarcodePage();
     ui.onModal("F_QUERY_FIND_ITEM", [] { return Answer::Cancel; });
     auto* posted = child<QLabel>(*screen, "Lbl_Posted");
-    press(Qt::Key_F1);
-    EXPECT_EQ(posted->text(), u8("غير مرحلة"));
-    scan("222");
     auto* total = child<QLineEdit>(*screen, "DBEdit1");
     auto* words = child<QLineEdit>(*screen, "DBEdit_Words");
+    press(Qt::Key_F1);
+    EXPECT_TRUE(posted->text().isEmpty()) << "the post button itself says not posted";
+    // No lines yet: the large box reads zero, and nothing beside the caption looks like a total.
+    const QString shown = total->text().isEmpty() ? total->placeholderText() : total->text();
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.toDouble(), 0);
+    auto* caption = child<QLabel>(*screen, "Label_Sum");
+    auto* count = child<QLabel>(*screen, "lblQty");
+    EXPECT_GE(std::abs(count->geometry().center().x() - caption->geometry().center().x()),
+              caption->width() / 2 + count->width() / 2 + 16)
+        << "the line count stands apart from the total's caption";
+    scan("222");
     EXPECT_EQ(total->text().toDouble(), 4);
     EXPECT_GE(total->font().pointSizeF(), 2 * screen->font().pointSizeF()) << "the total is large";
     EXPECT_FALSE(words->text().isEmpty());

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -180,6 +181,11 @@ TEST_F(ShellTest, ASecondStartOnAnotherFileHearsWhichFileIsOpen) {
 
 TEST_F(ShellTest, MainWindowLooksRight) {
     TF_main w(*dm, ui);
+    // Restored from maximised, the window has a working size inside the screen.
+    const QRect avail = w.screen()->availableGeometry();
+    EXPECT_TRUE(avail.contains(w.geometry()));
+    EXPECT_GE(w.width(), std::min(1000, avail.width()));
+    EXPECT_GE(w.height(), std::min(650, avail.height()));
     w.resize(1100, 720);
     ASSERT_TRUE(loginWith(w, {QString::fromUtf8(test::kAdminPassword)}));
     w.show();

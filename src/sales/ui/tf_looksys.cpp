@@ -16,6 +16,7 @@
 #include "shell/session.h"
 #include "shell/settings.h"
 #include "shell/ui/tf_main.h"
+#include "ui/conversions.h"
 #include "ui/db_edit.h"
 #include "ui/db_grid.h"
 #include "ui/db_lookup_combo_box.h"
@@ -62,9 +63,9 @@ const std::string kMailSent = "تم ارسال الفاتورة الى / the inv
 // Whether the day panel is shown, and which of its pages, as the cashier left them.
 constexpr const char* kDayPanelSetting = "sales.day_panel";
 constexpr const char* kDayPageSetting = "sales.day_page";
-// The posted state beside the post button's padlock.
+// Under the post button's padlock once the invoice is posted; the button's own caption already
+// reads "not posted", so nothing is repeated under it before.
 constexpr const char* kPostedText = "مرحلة";
-constexpr const char* kNotPostedText = "غير مرحلة";
 
 QString q(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -483,8 +484,10 @@ QWidget* TF_LOOKSYS::buildHeader() {
     // Wide enough for its longest caption with the padlock.
     header.finishSide({insert, m_lock, pay, customers, delLine, lists, carModel, qrBoth, carBook});
     // The posted state in words next to the padlock, under it (the padlock leads the caption).
+    // Its height is kept while it is empty, so the buttons under it do not move on posting.
     auto* sideLayout = static_cast<QVBoxLayout*>(side->layout());
-    m_postedText = label(q(kNotPostedText), side, QStringLiteral("Lbl_Posted"));
+    m_postedText = label(QString(), side, QStringLiteral("Lbl_Posted"));
+    m_postedText->setMinimumHeight(m_postedText->fontMetrics().height());
     m_postedText->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     m_postedText->setContentsMargins(6, 0, 6, 0);
     sideLayout->insertWidget(sideLayout->indexOf(m_lock) + 1, m_postedText);
@@ -653,8 +656,15 @@ QWidget* TF_LOOKSYS::buildBottomBar() {
     bar->setObjectName(QStringLiteral("P_Bottom"));
     auto* l = new QHBoxLayout(bar);
     l->setContentsMargins(0, 0, 0, 0);
+    // The line count stands apart from the total's caption, so that it is not read as the total.
     m_lineCount = label(QStringLiteral("0"), bar, QStringLiteral("lblQty"));
-    l->addWidget(m_lineCount);
+    m_lineCount->setToolTip(q("عدد الاصناف / number of lines"));
+    m_lineCount->setFrameShape(QFrame::StyledPanel);
+    m_lineCount->setAlignment(Qt::AlignCenter);
+    m_lineCount->setMinimumWidth(
+        QFontMetrics(m_lineCount->font()).horizontalAdvance(QStringLiteral("0000")) + 8);
+    l->addWidget(m_lineCount, 0, Qt::AlignVCenter);
+    l->addSpacing(24);
     l->addWidget(label(q("المجموع"), bar, QStringLiteral("Label_Sum")));
     // The amount the customer is told, large, and the same in words under it.
     auto* total = new QVBoxLayout;
@@ -669,6 +679,17 @@ QWidget* TF_LOOKSYS::buildBottomBar() {
     big.setBold(true);
     sum->setFont(big);
     sum->setMinimumWidth(QFontMetrics(big).horizontalAdvance(QStringLiteral("0,000,000.000")) + 16);
+    // Before an invoice has lines the sum is empty: the box then shows a zero total, in the
+    // same colour as a real one, so the total always reads in this one place.
+    QString zero = QStringLiteral("0");
+    if (const data::Dataset* ds = m_dm.dataSource("Ds_ABSQuery_sum")->dataset()) {
+        const int i = ds->fieldIndex("s");
+        if (i >= 0) zero = zumraqa::ui::displayText(ds->fields()[static_cast<std::size_t>(i)], 0.0);
+    }
+    sum->setPlaceholderText(zero);
+    QPalette pal = sum->palette();
+    pal.setColor(QPalette::PlaceholderText, pal.color(QPalette::Text));
+    sum->setPalette(pal);
     total->addWidget(sum);
     auto* words = new DBEdit(m_dm.dataSource("Ds_ABSQuery_sum"), QStringLiteral("display_DL"), bar);
     words->setObjectName(QStringLiteral("DBEdit_Words"));
@@ -1038,10 +1059,8 @@ void TF_LOOKSYS::showPostedState() {
     bool posted = false;
     zumraqa::ui::guarded(this, [&] { posted = m_sales.posted(); });
     m_lock->setIcon(padlock(posted));
-    m_postedText->setText(q(posted ? kPostedText : kNotPostedText));
-    m_postedText->setStyleSheet(
-        posted ? QStringLiteral("QLabel { color: #1b7a2f; font-weight: bold; }")
-               : QStringLiteral("QLabel { color: #a33; font-weight: bold; }"));
+    m_postedText->setText(posted ? q(kPostedText) : QString());
+    m_postedText->setStyleSheet(QStringLiteral("QLabel { color: #1b7a2f; font-weight: bold; }"));
     m_lineGrid->setReadOnly(posted);
     m_listGrid->setReadOnly(posted);
     m_headerGrid->setReadOnly(posted);

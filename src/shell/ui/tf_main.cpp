@@ -13,10 +13,17 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace zumraqa::shell::ui {
+
+namespace {
+// The size the main window takes when it is not maximised, if the screen has room for it.
+constexpr QSize kNormalSize(1100, 700);
+} // namespace
 
 const std::vector<Command>& mainCommands() {
     static const std::vector<Command> commands = {
@@ -226,6 +233,14 @@ TF_main::TF_main(data::DataModule& dm, Interaction& ui, QWidget* parent)
     // Until a user logs in, no command that a right governs can be used.
     for (const auto& c : mainCommands())
         if (c.right) findChild<QPushButton*>(q(c.button))->setEnabled(false);
+
+    // The window opens maximised; restored, it keeps a size that shows its buttons and the
+    // picture, within the screen it opens on and centred there.
+    if (const QScreen* s = screen()) {
+        const QRect avail = s->availableGeometry();
+        const QSize normal = kNormalSize.boundedTo(avail.size());
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, normal, avail));
+    }
 }
 
 TF_main::~TF_main() = default;
