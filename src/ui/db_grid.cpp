@@ -28,6 +28,8 @@ constexpr auto kEditTriggers =
     QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed;
 const char* const kLoaded = "zumraqaLoaded";
 const char* const kChanged = "zumraqaChanged";
+// Rows measured for a column sized to its contents while the grid is not laid out: a screenful.
+constexpr int kFitRows = 40;
 
 // The ellipsis button sits at the end of the cell, on the left in a right-to-left grid.
 QRect buttonRect(const QRect& cell, Qt::LayoutDirection dir) {
@@ -218,6 +220,12 @@ void DBGrid::setEllipsis(const QString& field, bool on) {
     m_model->changeColumn(field, [on](DatasetModel::Column& c) { c.ellipsis = on; });
 }
 
+void DBGrid::setFitToContents(const QString& field, bool on) {
+    m_fitContents.removeAll(field);
+    if (on) m_fitContents << field;
+    fitToContents();
+}
+
 bool DBGrid::hasEllipsis(int column) const {
     const auto& cols = m_model->columns();
     return column >= 0 && column < static_cast<int>(cols.size()) && cols[static_cast<std::size_t>(column)].ellipsis;
@@ -273,17 +281,40 @@ void DBGrid::fitColumns() {
     QStringList key;
     for (const auto& c : m_model->columns()) key << c.field;
     if (m_model->dataset() && m_model->dataset()->active()) key << QStringLiteral("\n");
-    if (key == m_fittedFor) return;
-    m_fittedFor = key;
-    const QFontMetrics fm = fontMetrics();
-    for (int i = 0; i < m_model->columnCount(); ++i) {
-        int w = m_model->columns()[static_cast<std::size_t>(i)].width;
-        if (w <= 0) {
-            const data::FieldDef* f = m_model->fieldAt(i);
-            const int chars = f ? typicalChars(*f) : 10;
-            w = qMax(fm.averageCharWidth() * chars, fm.horizontalAdvance(m_model->titleOf(i))) + 16;
+    if (key != m_fittedFor) {
+        m_fittedFor = key;
+        const QFontMetrics fm = fontMetrics();
+        for (int i = 0; i < m_model->columnCount(); ++i) {
+            int w = m_model->columns()[static_cast<std::size_t>(i)].width;
+            if (w <= 0) {
+                const data::FieldDef* f = m_model->fieldAt(i);
+                const int chars = f ? typicalChars(*f) : 10;
+                w = qMax(fm.averageCharWidth() * chars, fm.horizontalAdvance(m_model->titleOf(i))) + 16;
+            }
+            setColumnWidth(i, w);
         }
-        setColumnWidth(i, w);
+    }
+    fitToContents();
+}
+
+// Only the rows in sight are measured (a screenful while the grid is not laid out yet): a
+// large table is never read through to size a column.
+void DBGrid::fitToContents() {
+    const data::Dataset* ds = m_model->dataset();
+    const int rows = m_model->rowCount();
+    if (m_fitContents.isEmpty() || !ds || !ds->active() || rows == 0) return;
+    const int step = qMax(1, verticalHeader()->defaultSectionSize());
+    const int first = qMax(0, rowAt(0));
+    const int last = qMin(rows, first + qMax(viewport()->height() / step + 1, kFitRows));
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (!m_fitContents.contains(m_model->columns()[static_cast<std::size_t>(c)].field)) continue;
+        int w = 0;
+        for (int r = first; r < last; ++r) w = qMax(w, m_delegate->sizeHint(option, m_model->index(r, c)).width());
+        if (hasEllipsis(c)) w += qMin(step, 24);
+        if (showGrid()) ++w; // the grid line is drawn inside the column
+        setColumnWidth(c, qMax(horizontalHeader()->sectionSizeHint(c), qMin(w, kMaxFitWidth)));
     }
 }
 

@@ -34,6 +34,10 @@ public:
     void setColumns(std::vector<DatasetModel::Column> columns);
     void setColumnReadOnly(const QString& field, bool on);
     void setEllipsis(const QString& field, bool on = true);
+    // Sizes a column to the text of the rows in sight each time the rows are read, never
+    // narrower than its title nor wider than kMaxFitWidth. Rows out of sight are not read.
+    void setFitToContents(const QString& field, bool on = true);
+    static constexpr int kMaxFitWidth = 420;
     QString currentField() const;
 
     void setRowSelect(bool on);
@@ -64,6 +68,7 @@ private:
     void setupModel(data::DataSource* source);
     void followDataset(int row);
     void fitColumns();
+    void fitToContents();
     bool act(const std::function<void(data::Dataset&)>& action);
     void commitOpenEditor();
     void dropEditor();
@@ -79,6 +84,7 @@ private:
     bool m_refused = false; // the key just typed was answered by a refused edit
     int m_column = 0;
     QStringList m_fittedFor;
+    QStringList m_fitContents; // fields sized to their contents
     EnterKey m_enterKey = EnterKey::Post;
     bool m_deleteAllowed = true;
     std::function<bool()> m_confirmDelete;

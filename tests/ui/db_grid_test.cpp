@@ -308,3 +308,48 @@ TEST_F(GridTest, APostRefusedWithAMessageKeepsTheRowInEdit) {
     ds.cancel();
     EXPECT_EQ(test::cellText(grid, 1, 0), "بشير");
 }
+
+// A column sized to its contents shows the longest name in sight in full each time the rows
+// are read, is never narrower than its title, and stops at the maximum.
+TEST_F(GridTest, ColumnSizedToItsContents) {
+    QWidget form;
+    auto* grid = new ui::DBGrid(dm->DS_Accounts, &form);
+    grid->setColumns({{u"no_st"_s, u"رقم الحساب"_s}, {u"name_st"_s, u"الحساب"_s}});
+    grid->setFitToContents(u"name_st"_s);
+    auto* row = new QHBoxLayout(&form);
+    row->addWidget(grid);
+    form.resize(900, 500);
+    test::showActive(form);
+
+    std::string tooLong;
+    for (int i = 0; i < 30; ++i) tooLong += "مؤسسة ";
+    struct Case {
+        std::string name;
+        bool widerThanTitle;
+        bool atMaximum;
+    };
+    // Widest last: each load sizes the column to the widest name read so far.
+    const std::vector<Case> cases = {
+        {"أ", false, false},
+        {"شركة الأمل للتجارة العامة والتوكيلات التجارية", true, false},
+        {tooLong, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        addAccounts({c.name});
+        const int width = grid->columnWidth(1);
+        const int title = grid->horizontalHeader()->sectionSizeHint(1);
+        EXPECT_GE(width, title);
+        EXPECT_EQ(width > title, c.widerThanTitle);
+        EXPECT_LE(width, ui::DBGrid::kMaxFitWidth);
+        if (c.atMaximum) {
+            EXPECT_EQ(width, ui::DBGrid::kMaxFitWidth);
+            continue;
+        }
+        for (int r = 0; r < grid->model()->rowCount(); ++r) { // no name is cut short
+            const QModelIndex cell = grid->model()->index(r, 1);
+            EXPECT_GE(grid->visualRect(cell).width(), grid->sizeHintForIndex(cell).width()) << r;
+        }
+    }
+    EXPECT_TRUE(errors.empty());
+}

@@ -158,6 +158,8 @@ TF_Accounts::TF_Accounts(data::DataModule& dm, shell::Interaction& ui, QWidget* 
         {QStringLiteral("id_nation"), QStringLiteral("الرقم الوطني")}};
     cols[4].ellipsis = true;
     grid->setColumns(cols);
+    grid->setFitToContents(QStringLiteral("name_st"));
+    grid->setFitToContents(QStringLiteral("Lookup_Account"));
     connect(grid, &DBGrid::ellipsisClicked, this, [this](const QString& f) {
         if (f == QStringLiteral("Lookup_Account")) chooseParent();
     });

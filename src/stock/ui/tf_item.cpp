@@ -179,6 +179,7 @@ TF_item::TF_item(data::DataModule& dm, shell::Interaction& ui, const ReportViewe
                               u"Amount_of_Value"})
         columns.emplace_back(QString::fromUtf16(f));
     grid->setColumns(std::move(columns));
+    grid->setFitToContents(QStringLiteral("ITEM"));
     // Items are deleted with the supervisor code only (B_Delete), never by a key in the grid.
     grid->setDeleteAllowed(false);
 

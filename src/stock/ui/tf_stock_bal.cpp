@@ -88,6 +88,7 @@ TF_Stock_Bal::TF_Stock_Bal(data::DataModule& dm, shell::Interaction& ui, const R
                                  ? QString::fromUtf8(c.title)
                                  : QString());
     m_grid->setColumns(std::move(columns));
+    m_grid->setFitToContents(QStringLiteral("ITEM"));
     m_grid->setReadOnly(true);
     m_grid->setRowSelect(true);
     m_grid->installEventFilter(this);
