@@ -154,30 +154,31 @@ TF_item::TF_item(data::DataModule& dm, shell::Interaction& ui, const ReportViewe
     // --- the grid of every item ---
     auto* grid = new zumraqa::ui::DBGrid(items, this);
     grid->setObjectName(QStringLiteral("RzDBGrid1"));
+    // Titles are the fields' labels; the fields without one take their box's caption.
     std::vector<zumraqa::ui::DatasetModel::Column> columns;
-    for (const char16_t* f : {u"ID",
-                              u"ID_ITEM",
-                              u"ITEM",
-                              u"COST",
-                              u"PRICE_ONE",
-                              u"Rate",
-                              u"PRICE_BOX",
-                              u"UNIT_ONE",
-                              u"UNIT_BOX",
-                              u"CAP",
-                              u"Lookup_UnitOne",
-                              u"Lookup_UnitBox",
-                              u"Lookup_Qty",
-                              u"Lookup_Qty_Come",
-                              u"Lookup_Come_Sales",
-                              u"Lookup_Qty_Out_Come",
-                              u"Balance",
-                              u"Balance_First",
-                              u"ID_ITEM",
-                              u"Type_Currency",
-                              u"BoxQty",
-                              u"Amount_of_Value"})
-        columns.emplace_back(QString::fromUtf16(f));
+    for (auto [f, title] : {std::pair{u"ID", u""},
+                            {u"ID_ITEM", u"الباكود"},
+                            {u"ITEM", u""},
+                            {u"COST", u""},
+                            {u"PRICE_ONE", u""},
+                            {u"Rate", u""},
+                            {u"PRICE_BOX", u""},
+                            {u"UNIT_ONE", u""},
+                            {u"UNIT_BOX", u""},
+                            {u"CAP", u""},
+                            {u"Lookup_UnitOne", u""},
+                            {u"Lookup_UnitBox", u""},
+                            {u"Lookup_Qty", u""},
+                            {u"Lookup_Qty_Come", u""},
+                            {u"Lookup_Come_Sales", u""},
+                            {u"Lookup_Qty_Out_Come", u""},
+                            {u"Balance", u""},
+                            {u"Balance_First", u""},
+                            {u"ID_ITEM", u"الباكود"},
+                            {u"Type_Currency", u"نوع العملة"},
+                            {u"BoxQty", u"الصناديق"},
+                            {u"Amount_of_Value", u"قيمة المخزون"}})
+        columns.emplace_back(QString::fromUtf16(f), QString::fromUtf16(title));
     grid->setColumns(std::move(columns));
     grid->setFitToContents(QStringLiteral("ITEM"));
     // Items are deleted with the supervisor code only (B_Delete), never by a key in the grid.

@@ -82,11 +82,15 @@ TF_Stock_Bal::TF_Stock_Bal(data::DataModule& dm, shell::Interaction& ui, const R
     m_grid = new zumraqa::ui::DBGrid(items, this);
     m_grid->setObjectName(QStringLiteral("RzDBGrid1"));
     std::vector<zumraqa::ui::DatasetModel::Column> columns;
-    for (const auto& c : stockColumns())
+    // Titles are the fields' labels; the item's code, which has none, is titled as on the item
+    // catalogue.
+    for (const auto& c : stockColumns()) {
+        const std::string_view f = c.field;
         columns.emplace_back(QString::fromUtf8(c.field),
-                             std::string_view(c.field) == "Amount_of_Value"
-                                 ? QString::fromUtf8(c.title)
-                                 : QString());
+                             f == "Amount_of_Value" ? QString::fromUtf8(c.title)
+                             : f == "ID_ITEM"       ? QString::fromUtf8("الباكود")
+                                                    : QString());
+    }
     m_grid->setColumns(std::move(columns));
     m_grid->setFitToContents(QStringLiteral("ITEM"));
     m_grid->setReadOnly(true);
