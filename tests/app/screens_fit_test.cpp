@@ -42,6 +42,7 @@
 #include "stock/ui/tf_stock_bal.h"
 #include "stock/ui/tform2.h"
 #include "support/test_support.h"
+#include "ui/dataset_model.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -51,6 +52,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -89,8 +91,8 @@ bool scrolls(const QWidget* w, const QWidget* window) {
     return false;
 }
 
-// What is wrong with the window's fit: controls reaching outside it, and buttons and labels
-// too small for their caption.
+// What is wrong with the window's fit: controls reaching outside it, buttons and labels too
+// small for their caption, and grid columns titled with a field's bare name.
 std::vector<std::string> misfits(QWidget& window) {
     std::vector<std::string> found;
     const QRect screen = window.screen()->geometry();
@@ -109,6 +111,16 @@ std::vector<std::string> misfits(QWidget& window) {
         };
         if (out(w) && (w->parentWidget() == &window || !out(w->parentWidget())))
             found.push_back(name.toStdString() + " reaches outside the window");
+        // A grid's column titled with its field's bare name.
+        if (auto* grid = qobject_cast<QTableView*>(w))
+            if (auto* model = qobject_cast<const ui::DatasetModel*>(grid->model()))
+                for (int c = 0; c < model->columnCount(); ++c)
+                    if (!grid->isColumnHidden(c) &&
+                        !model->columns()[std::size_t(c)].field.isEmpty() &&
+                        model->headerData(c, Qt::Horizontal).toString() ==
+                            model->columns()[std::size_t(c)].field)
+                        found.push_back(name.toStdString() + " shows the bare field name " +
+                                        model->columns()[std::size_t(c)].field.toStdString());
         QString caption;
         if (auto* b = qobject_cast<QAbstractButton*>(w)) caption = b->text();
         if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap() && l->pixmap().isNull())

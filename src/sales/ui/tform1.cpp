@@ -31,10 +31,11 @@ TForm1::TForm1(data::Connection& c, QWidget* parent)
     }
     auto* grid = new zumraqa::ui::DBGrid(src, this);
     grid->setObjectName(QStringLiteral("DBGrid1"));
-    grid->setColumns({{QStringLiteral("Tot")},
-                      {QStringLiteral("items")},
-                      {QStringLiteral("Qty")},
-                      {QStringLiteral("ID_uNIT")},
+    // Titled as the invoice's total and its lines' fields are elsewhere.
+    grid->setColumns({{QStringLiteral("Tot"), QStringLiteral("المجموع")},
+                      {QStringLiteral("items"), QStringLiteral("item البيان")},
+                      {QStringLiteral("Qty"), QStringLiteral("Qty الكمية")},
+                      {QStringLiteral("ID_uNIT"), QStringLiteral("رقم الوحدة")},
                       {QString(), QStringLiteral(" ")}});
     grid->setReadOnly(true);
     grid->horizontalHeader()->setStretchLastSection(true);

@@ -19,7 +19,7 @@ TF_lab::TF_lab(data::DataModule& dm, QWidget* parent)
     auto* grid = new zumraqa::ui::DBGrid(this);
     grid->setObjectName(QStringLiteral("DBGrid1"));
     grid->setDataSource(source);
-    grid->setColumns({{QStringLiteral("ID"), QStringLiteral("ID")}, {QStringLiteral("LEVEL"), QStringLiteral("Lab")}});
+    grid->setColumns({{QStringLiteral("ID"), QStringLiteral("الرقم")}, {QStringLiteral("LEVEL"), QStringLiteral("Lab")}});
     grid->setEnterKey(zumraqa::ui::DBGrid::EnterKey::NextCell);
     grid->horizontalHeader()->setStretchLastSection(true);
 

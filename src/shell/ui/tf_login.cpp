@@ -26,7 +26,7 @@ TF_LOGIN::TF_LOGIN(data::DataModule& dm, Interaction& ui, QWidget* parent)
     m_grid->setObjectName(QStringLiteral("RzDBGrid1"));
     m_grid->setDataSource(dm.DS_ABSTable_users);
     m_grid->setColumns({zumraqa::ui::DatasetModel::Column{QStringLiteral("UserName"),
-                                                          QStringLiteral("UserName")}});
+                                                          QStringLiteral("المستخدم  User")}});
     m_grid->setReadOnly(true);
     m_grid->setRowSelect(true);
     m_grid->horizontalHeader()->setStretchLastSection(true);
