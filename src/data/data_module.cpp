@@ -124,6 +124,8 @@ void DataModule::build() {
     Q_Acc3_List = query("Q_Acc3_List", "select *\nfrom Acc3");
     typesFrom(Q_Acc3_List, "Acc3");
     Q_Acc3_List->declareFields({"id3", "id2", "id1", "AccName3", "TypeAcc"});
+    Q_Acc4_List = query("Q_Acc4_List", "select *\nfrom Acc4");
+    typesFrom(Q_Acc4_List, "Acc4");
 
     // Per-item movement sums, lookup sources of the stock fields of the catalogue.
     struct Movement {
@@ -375,24 +377,31 @@ void DataModule::build() {
     // --- chart of accounts and journal ---
     ACC1 = table("ACC1", "Acc1");
     ds_ACC1 = source("ds_ACC1", ACC1);
+    // Every level exposes who made an account (`id_user`) and its code (`code_id`): the chart's
+    // rules set them. A level shows the children of the current row above it.
     ACC2 = table("ACC2", "Acc2", {"id1"});
-    ACC2->declareFields({"id2", "id1", "AccName2", "TypeAcc"});
+    ACC2->declareFields({"id2", "id1", "AccName2", "TypeAcc", "id_user", "code_id"});
     ACC2->setMasterSource(ds_ACC1, {"id1"}, {"id1"});
     ds_ACC2 = source("ds_ACC2", ACC2);
     ACC3 = table("ACC3", "Acc3", {"id1", "id2"});
-    ACC3->declareFields({"id3", "id2", "id1", "AccName3", "TypeAcc"});
+    ACC3->declareFields({"id3", "id2", "id1", "AccName3", "TypeAcc", "id_user", "code_id"});
     ACC3->setMasterSource(ds_ACC2, {"id1", "id2"}, {"id1", "id2"});
     ds_ACC3 = source("ds_ACC3", ACC3);
-    Acc4 = table("Acc4", "Acc4");
-    Acc4->setMasterSource(ds_ACC3, {}, {}); // linked without fields: no restriction
+    Acc4 = table("Acc4", "Acc4", {"id1", "id2", "id3"});
+    Acc4->declareFields({"id4", "id3", "id2", "id1", "AccName4", "TypeAcc", "id_user", "code_id"});
+    Acc4->setMasterSource(ds_ACC3, {"id1", "id2", "id3"}, {"id1", "id2", "id3"});
     ds_acc4 = source("ds_acc4", Acc4);
     TranMaster = table("TranMaster", "TranMaster");
     dsTranMaster = source("dsTranMaster", TranMaster);
-    TranDetails = table("TranDetails", "TranDetails");
-    TranDetails->declareFields({"id", "id_Master", "Accid1", "Accid2", "Accid3", "Value1", "Value2", "AccNo"});
+    // The lines of the current entry.
+    TranDetails = table("TranDetails", "TranDetails", {"id_Master"});
+    TranDetails->declareFields({"id", "id_Master", "Accid1", "Accid2", "Accid3", "Accid4", "Value1", "Value2", "AccNo"});
+    TranDetails->setMasterSource(dsTranMaster, {"id"}, {"id_Master"});
     TranDetails->addLookupField("Lookup_Acc1", F::Text, 45, {"Accid1"}, *Q_Acc1_List, {"id1"}, "AccName1");
     TranDetails->addLookupField("Lookup_Acc2_List", F::Text, 45, {"Accid2"}, *Q_Acc2_List, {"id2"}, "AccName2");
     TranDetails->addLookupField("Lookup_Acc3", F::Text, 45, {"Accid3"}, *Q_Acc3_List, {"id3"}, "AccName3");
+    TranDetails->addLookupField("Lookup_Acc4", F::Text, 55, {"Accid4"}, *Q_Acc4_List, {"id4"}, "AccName4");
+    labels(TranDetails, {{"Value1", "المدين"}, {"Value2", "الدائن"}});
     dsTranDetails = source("dsTranDetails", TranDetails);
 }
 
@@ -403,7 +412,7 @@ std::vector<DataModule::OpenFailure> DataModule::create() {
         ABSQuery_D_z, ABSQuery_D_z1, ABSQuery_D_z2, ABSQuery_D_z3, ABSTable_Accounts, infoCompany, ABSTable_users,
         ABSTable_D_z1, barcode, Type_Pay, out_money, List_Accounts, Main_Account_SubAccount, Child, ABSTable1,
         ABSTable_Looksys2, ABSTable_d_z2, List_items, ABSQuery_List_item, ABSQuery_users, ACC1, ACC2, ACC3,
-        TranDetails, TranMaster, Lab};
+        Acc4, TranMaster, TranDetails, Lab};
     std::vector<OpenFailure> failures;
     for (Dataset* d : order) {
         try {

@@ -75,7 +75,7 @@ public:
         *out_money, *ABSTable_salary, *Employee, *Employee_Salary;
     // Shared queries
     QueryDataset *ABSQuery_users, *List_Accounts, *ABSQuery_List_item, *List_items, *Q_Acc1_List, *Q_Acc2_List,
-        *Q_Acc3_List, *ABSQuery_find, *ABSQuery_FIND_ITEM_byname, *ABSQuery_find_barcode, *ABSQuery_D_z,
+        *Q_Acc3_List, *Q_Acc4_List, *ABSQuery_find, *ABSQuery_FIND_ITEM_byname, *ABSQuery_find_barcode, *ABSQuery_D_z,
         *ABSQuery_D_z1, *ABSQuery_D_z2, *ABSQuery_D_z3, *Main_Account_SubAccount, *sum_looksys, *sum_looksys1,
         *sum_looksys2, *sum_looksys3, *sum_in_money, *sum_out_money;
     // Data sources

@@ -101,10 +101,16 @@ std::vector<TableDef> buildTables() {
     t.push_back({"Acc3",
                  {A("id3"), I("id2"), I("id1"), T("AccName3", 45), I("TypeAcc"), I("id_user"), I("code_id")},
                  {U({"id1", "id2", "id3"})}});
+    // The fourth level keeps the layout of the three above it (files made with the picker's
+    // layout are moved to this one on opening: migrateLayouts).
     t.push_back({"Acc4",
-                 {A("id"), I("id_Acc1"), I("id_Acc2"), I("id_Acc3"), T("Acc4", 55), I("TypeAcc"), I("user_id")},
-                 {X({"id_Acc1", "id_Acc2", "id_Acc3"})}});
-    t.push_back({"TranMaster", {A("id"), D("DateTran"), T("notes", 100), I("user_id")}, {X({"DateTran"})}});
+                 {A("id4"), I("id3"), I("id2"), I("id1"), T("AccName4", 55), I("TypeAcc"), I("id_user"),
+                  I("code_id")},
+                 {U({"id1", "id2", "id3", "id4"})}});
+    // `Balanced`: the entry was checked whole (two lines or more, each with an account and one
+    // side, debits equal to credits) when last saved; `ok`: posted, no longer changed.
+    t.push_back({"TranMaster", {A("id"), D("DateTran"), T("notes", 100), I("user_id"), B("Balanced"), B("ok")},
+                 {X({"DateTran"})}});
     t.push_back({"TranDetails",
                  {A("id"), I("id_Master"), I("Accid1"), I("Accid2"), I("Accid3"), I("Accid4"), M("Value1"),
                   M("Value2"), I("AccNo")},
@@ -437,11 +443,59 @@ void rebuildMethodTotals(Connection& c) {
     tx.commit();
 }
 
+namespace {
+// One table of this version with its indexes, named as createSchema names them.
+void createTable(Connection& c, const TableDef& t) {
+    std::string sql = "CREATE TABLE " + Connection::quote(t.name) + " (";
+    for (std::size_t i = 0; i < t.columns.size(); ++i) {
+        if (i) sql += ", ";
+        sql += Connection::quote(t.columns[i].name) + " " + sqlTypeName(t.columns[i].type, t.columns[i].size);
+    }
+    sql += ")";
+    c.execute(sql);
+    int n = 0;
+    for (const auto& ix : t.indexes) {
+        std::string cols;
+        for (auto& col : ix.columns) cols += (cols.empty() ? "" : ", ") + Connection::quote(col);
+        c.execute(std::string(ix.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+                  Connection::quote(t.name + "_ix" + std::to_string(++n)) + " ON " + Connection::quote(t.name) +
+                  " (" + cols + ")");
+    }
+}
+} // namespace
+
+bool migrateLayouts(Connection& c) {
+    // The chart's fourth level in the picker's layout (id, id_Acc1..3, Acc4, user_id): the rows
+    // move to the layout of the levels above, keys and names kept.
+    if (!c.tableExists("Acc4")) return false;
+    const auto present = c.columns("Acc4");
+    if (std::none_of(present.begin(), present.end(), [](const ColumnInfo& p) { return iequals(p.name, "id_Acc1"); }))
+        return false;
+    Transaction tx(c);
+    c.execute("ALTER TABLE \"Acc4\" RENAME TO \"Acc4_old\"");
+    // Indexes keep their names when their table is renamed: drop them, or the new ones clash.
+    std::vector<std::string> indexes;
+    {
+        auto st = c.prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Acc4_old' "
+                            "AND sql IS NOT NULL");
+        while (st->step()) indexes.push_back(st->column(0).toString());
+    }
+    for (const auto& name : indexes) c.execute("DROP INDEX " + Connection::quote(name));
+    createTable(c, *findTable("Acc4"));
+    c.execute("INSERT INTO \"Acc4\" (\"id4\", \"id1\", \"id2\", \"id3\", \"AccName4\", \"TypeAcc\", \"id_user\") "
+              "SELECT \"id\", \"id_Acc1\", \"id_Acc2\", \"id_Acc3\", \"Acc4\", \"TypeAcc\", \"user_id\" "
+              "FROM \"Acc4_old\"");
+    c.execute("DROP TABLE \"Acc4_old\"");
+    tx.commit();
+    return true;
+}
+
 int addMissingIndexes(Connection& c, const std::function<void(int, int)>& progress) {
     // Columns first: a file from an earlier version is read with every column of this one.
     // Nothing is written (no write lock taken) when nothing is missing, and a file open for
     // reading only is read as it is.
     if (!c.writeRefusal().empty()) return 0;
+    migrateLayouts(c);
     if (const auto columns = missingColumns(c); !columns.empty()) {
         Transaction tx(c);
         for (const auto& [name, sql] : columns) c.execute(sql);
@@ -471,23 +525,7 @@ int addMissingIndexes(Connection& c, const std::function<void(int, int)>& progre
 
 void createSchema(Connection& c) {
     Transaction tx(c);
-    for (const auto& t : schemaTables()) {
-        std::string sql = "CREATE TABLE " + Connection::quote(t.name) + " (";
-        for (std::size_t i = 0; i < t.columns.size(); ++i) {
-            if (i) sql += ", ";
-            sql += Connection::quote(t.columns[i].name) + " " + sqlTypeName(t.columns[i].type, t.columns[i].size);
-        }
-        sql += ")";
-        c.execute(sql);
-        int n = 0;
-        for (const auto& ix : t.indexes) {
-            std::string cols;
-            for (auto& col : ix.columns) cols += (cols.empty() ? "" : ", ") + Connection::quote(col);
-            c.execute(std::string(ix.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
-                      Connection::quote(t.name + "_ix" + std::to_string(++n)) + " ON " + Connection::quote(t.name) +
-                      " (" + cols + ")");
-        }
-    }
+    for (const auto& t : schemaTables()) createTable(c, t);
     makeMethodTotals(c);
     c.execute("CREATE TABLE app_settings (name VARCHAR(100) PRIMARY KEY, value TEXT)");
     // Password hashes live apart from the users row, whose Password field is too short for one.

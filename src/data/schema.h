@@ -45,6 +45,10 @@ void createSchema(Connection& c);
 // returns them as "table.column". addMissingIndexes() adds them first.
 std::vector<std::string> addMissingColumns(Connection& c);
 
+// Moves tables an earlier version laid out otherwise to this version's layout, rows kept (the
+// chart's fourth level); true when something was moved. addMissingIndexes() does it first.
+bool migrateLayouts(Connection& c);
+
 // The speed indexes that a database made by an earlier version lacks, or has with other
 // columns (names as created).
 std::vector<std::string> missingIndexes(Connection& c);

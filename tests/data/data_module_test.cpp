@@ -19,11 +19,12 @@ TEST(DataModule, StartUpOpensItsDatasetsAndLeavesTablesOnTheirFirstRow) {
     auto dm = db.dataModule();
     for (const char* name : {"ABSTable1_Looksys", "ABSTable_users", "ABSTable_Accounts", "iTEMS", "Main_Account_SubAccount",
                              "Lab", "TranMaster", "ABSTable_Type_Account", "List_Accounts", "sum_looksys",
-                             "sum_out_money", "Type_Of_Vouvher", "cAR", "ABSTable_Unit_Item", "Q_Acc3_List"}) {
+                             "sum_out_money", "Type_Of_Vouvher", "cAR", "ABSTable_Unit_Item", "Q_Acc3_List",
+                             "Acc4", "TranDetails"}) {
         ASSERT_NE(dm->dataset(name), nullptr) << name;
         EXPECT_TRUE(dm->dataset(name)->active()) << name;
     }
-    for (const char* name : {"ABSTable_Master_Day121", "Acc4", "Employee", "ABSQuery_find", "ABSTable_salary"})
+    for (const char* name : {"ABSTable_Master_Day121", "Employee", "ABSQuery_find", "ABSTable_salary"})
         EXPECT_FALSE(dm->dataset(name)->active()) << name << " is not opened at start-up";
     EXPECT_EQ(dm->ABSTable_users->text("UserName"), test::kAdmin) << "users stand on the first user";
     EXPECT_EQ(dm->Type_Pay->integer("id"), 1);
@@ -43,22 +44,78 @@ TEST(DataModule, ReturnsAreUnrestrictedBecauseTheirDayMasterIsNeverOpened) {
     EXPECT_EQ(dm->ABSTable_Looksys2->recordCount(), 3);
 }
 
-TEST(DataModule, AnalyticalAccountsAreNotRestrictedByTheThirdLevel) {
+// Each level of the chart shows the children of the current row above it, down to the
+// fourth, and journal lines those of the current entry, with the name of every level.
+TEST(DataModule, ChartLevelsAndJournalLinesFollowTheRowAboveThem) {
     test::TestDatabase db;
     {
         auto c = db.connect();
         test::exec(*c, "INSERT INTO Acc1 (AccName1) VALUES ('a1')");
         test::exec(*c, "INSERT INTO Acc2 (id1, AccName2) VALUES (1, 'a2')");
         test::exec(*c, "INSERT INTO Acc3 (id1, id2, AccName3) VALUES (1, 1, 'a3'), (1, 1, 'b3')");
-        test::exec(*c, "INSERT INTO Acc4 (id_Acc1, id_Acc2, id_Acc3, Acc4) VALUES (1,1,1,'x'), (1,1,2,'y'), (9,9,9,'z')");
+        test::exec(*c, "INSERT INTO Acc4 (id1, id2, id3, AccName4) VALUES (1,1,1,'x'), (1,1,2,'y'), (1,1,2,'w'), "
+                       "(9,9,9,'z')");
+        test::exec(*c, "INSERT INTO TranMaster (DateTran) VALUES ('2026-12-01'), ('2026-12-02')");
+        test::exec(*c, "INSERT INTO TranDetails (id_Master, Accid1, Accid2, Accid3, Accid4, Value1) VALUES "
+                       "(1, 1, 1, 2, 2, 5), (2, 1, 1, 1, 1, 7), (2, 1, 1, 1, NULL, 8)");
     }
     auto dm = db.dataModule();
-    dm->Acc4->open();
-    EXPECT_EQ(dm->Acc4->recordCount(), 3);
+    EXPECT_EQ(dm->Acc4->recordCount(), 1);
+    EXPECT_EQ(dm->Acc4->text("AccName4"), "x");
     dm->ACC3->next();
     EXPECT_EQ(dm->ACC3->text("AccName3"), "b3");
-    EXPECT_EQ(dm->Acc4->recordCount(), 3);
-    EXPECT_EQ(dm->ACC3->recordCount(), 2) << "the third level follows the second";
+    EXPECT_EQ(dm->Acc4->recordCount(), 2) << "the fourth level follows the third";
+    dm->Acc4->append();
+    dm->Acc4->setValue("AccName4", data::Value("new"));
+    dm->Acc4->post();
+    EXPECT_EQ(dm->Acc4->integer("id3"), 2) << "a new row takes its master's keys";
+    EXPECT_EQ(dm->Acc4->integer("id1"), 1);
+
+    ASSERT_EQ(dm->TranMaster->integer("id"), 1);
+    ASSERT_EQ(dm->TranDetails->recordCount(), 1);
+    EXPECT_EQ(dm->TranDetails->text("Lookup_Acc3"), "b3");
+    EXPECT_EQ(dm->TranDetails->text("Lookup_Acc4"), "y");
+    dm->TranMaster->next();
+    EXPECT_EQ(dm->TranDetails->recordCount(), 2);
+    dm->TranDetails->append();
+    dm->TranDetails->setValue("Value2", data::Value(15.0));
+    dm->TranDetails->post();
+    EXPECT_EQ(dm->TranDetails->integer("id_Master"), 2) << "a new line takes its entry's number";
+}
+
+// A file whose fourth level has the picker's layout (id, id_Acc1..3, Acc4, user_id) is moved
+// to the layout of the levels above on opening, every row and key kept.
+TEST(DataModule, AnEarlierFourthLevelIsMovedToTheLevelsLayoutOnOpen) {
+    test::TestDatabase db;
+    {
+        auto c = db.connect();
+        c->execute("DROP TABLE Acc4");
+        c->execute("CREATE TABLE Acc4 (id INTEGER PRIMARY KEY AUTOINCREMENT, id_Acc1 INTEGER, id_Acc2 INTEGER, "
+                   "id_Acc3 INTEGER, Acc4 VARCHAR(55), TypeAcc INTEGER, user_id INTEGER)");
+        c->execute("CREATE INDEX Acc4_ix1 ON Acc4 (id_Acc1, id_Acc2, id_Acc3)");
+        test::exec(*c, "INSERT INTO Acc4 (id, id_Acc1, id_Acc2, id_Acc3, Acc4, TypeAcc, user_id) VALUES "
+                       "(3, 1, 2, 3, 'مصروفات نقل', 4, 1), (7, 1, 2, 3, 'x', NULL, NULL)");
+    }
+    auto c = db.connect();
+    data::addMissingIndexes(*c);
+    EXPECT_FALSE(data::migrateLayouts(*c)) << "once only";
+    std::vector<std::string> cols;
+    for (auto& col : c->columns("Acc4")) cols.push_back(col.name);
+    EXPECT_EQ(cols, (std::vector<std::string>{"id4", "id3", "id2", "id1", "AccName4", "TypeAcc", "id_user", "code_id"}));
+    auto rows = c->prepare("SELECT id4, id1, id2, id3, AccName4, TypeAcc, id_user FROM Acc4 ORDER BY id4");
+    ASSERT_TRUE(rows->step());
+    EXPECT_EQ(rows->column(0).toInt(), 3);
+    EXPECT_EQ(rows->column(3).toInt(), 3);
+    EXPECT_EQ(rows->column(4).toString(), "مصروفات نقل");
+    EXPECT_EQ(rows->column(5).toInt(), 4);
+    EXPECT_EQ(rows->column(6).toInt(), 1);
+    ASSERT_TRUE(rows->step());
+    EXPECT_EQ(rows->column(0).toInt(), 7);
+    EXPECT_FALSE(rows->step());
+    rows.reset();
+    // New rows number on after the moved ones.
+    test::exec(*c, "INSERT INTO Acc4 (id1, id2, id3, AccName4) VALUES (1, 2, 3, 'n')");
+    EXPECT_EQ(c->lastInsertId(), 8);
 }
 
 TEST(DataModule, AMissingTableIsReportedAndTheRestStillOpens) {
