@@ -1,0 +1,3 @@
+#include "chart.h"
+
+namespace zumraqa::accounts {}

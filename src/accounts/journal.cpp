@@ -1,0 +1,3 @@
+#include "journal.h"
+
+namespace zumraqa::accounts {}

@@ -1,0 +1,3 @@
+#include "trial_balance.h"
+
+namespace zumraqa::accounts {}

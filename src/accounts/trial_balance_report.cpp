@@ -1,0 +1,3 @@
+#include "trial_balance_report.h"
+
+namespace zumraqa::accounts {}

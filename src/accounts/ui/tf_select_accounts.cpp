@@ -1,0 +1,3 @@
+#include "tf_select_accounts.h"
+
+namespace zumraqa::accounts::ui {}

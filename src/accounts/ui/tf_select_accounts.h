@@ -1,0 +1,5 @@
+#pragma once
+
+namespace zumraqa::accounts::ui {
+class TF_Select_Accounts;
+}

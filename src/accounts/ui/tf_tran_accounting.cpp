@@ -1,0 +1,3 @@
+#include "tf_tran_accounting.h"
+
+namespace zumraqa::accounts::ui {}

@@ -1,0 +1,3 @@
+#include "tf_tree_accounts.h"
+
+namespace zumraqa::accounts::ui {}
