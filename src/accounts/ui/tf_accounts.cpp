@@ -1,6 +1,20 @@
 #include "tf_accounts.h"
 
+#include "accounts/account_reports.h"
+#include "accounts/accounts_register.h"
+#include "data/data_module.h"
+#include "report_runner.h"
+#include "shell/ui/screen_look.h"
+#include "ui/db_date_edit.h"
+#include "ui/db_edit.h"
+#include "ui/db_grid.h"
+#include "ui/db_image.h"
+#include "ui/db_lookup_combo_box.h"
+#include "ui/db_navigator.h"
+#include "ui/guard.h"
+
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,18 +24,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-#include "accounts/account_reports.h"
-#include "accounts/accounts_register.h"
-#include "data/data_module.h"
-#include "report_runner.h"
-#include "ui/db_date_edit.h"
-#include "ui/db_edit.h"
-#include "ui/db_grid.h"
-#include "ui/db_image.h"
-#include "ui/db_lookup_combo_box.h"
-#include "ui/db_navigator.h"
-#include "ui/guard.h"
+#include <algorithm>
 
 namespace zumraqa::accounts::ui {
 
@@ -34,7 +37,8 @@ namespace {
 // Esc in the search box shows every account; the box keeps its text.
 class EscapeFilter : public QObject {
 public:
-    EscapeFilter(QObject* parent, std::function<void()> onEscape) : QObject(parent), m_onEscape(std::move(onEscape)) {}
+    EscapeFilter(QObject* parent, std::function<void()> onEscape)
+        : QObject(parent), m_onEscape(std::move(onEscape)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
@@ -49,6 +53,35 @@ private:
     std::function<void()> m_onEscape;
 };
 
+// The account's name: as wide as the longest name the field holds, growing with the window,
+// and a name stored longer than the field (written by another program) is shown whole.
+class NameBox : public zumraqa::ui::DBEdit {
+public:
+    NameBox(data::DataSource* source, const QString& field, QWidget* parent)
+        : DBEdit(source, field, parent) {
+        showValue(); // the box's own showing, not only the plain box's
+    }
+
+    // Room for `chars` of the widest letters of the screen's own script.
+    int widthFor(int chars) const {
+        const QFontMetrics fm(font());
+        const int letter =
+            std::max(fm.horizontalAdvance(QStringLiteral("م")), fm.horizontalAdvance(u'W'));
+        return letter * chars + fm.horizontalAdvance(u' ') * 2 + 12;
+    }
+
+protected:
+    void showValue() override {
+        DBEdit::showValue();
+        const data::FieldDef* f = link().field();
+        if (!f) return;
+        const QString shown = link().canModify() && hasFocus() ? link().editText() : link().text();
+        const int room = std::max<int>(f->size > 0 ? f->size : 32767, int(shown.size()));
+        if (room != maxLength()) setMaxLength(room);
+        if (shown != text()) setText(shown);
+    }
+};
+
 QLabel* caption(const QString& ar, const QString& en, QWidget* parent) {
     return new QLabel(en.isEmpty() ? ar : ar + QStringLiteral(" / ") + en, parent);
 }
@@ -56,7 +89,8 @@ QLabel* caption(const QString& ar, const QString& en, QWidget* parent) {
 } // namespace
 
 TF_Accounts::TF_Accounts(data::DataModule& dm, shell::Interaction& ui, QWidget* parent)
-    : ScreenDialog(QStringLiteral("F_Accounts"), QStringLiteral("الحسابات (الزبائن /الموردين/المصروفات)"), parent),
+    : ScreenDialog(QStringLiteral("F_Accounts"),
+                   QStringLiteral("الحسابات (الزبائن /الموردين/المصروفات)"), parent),
       m_dm(dm), m_ui(ui) {
     setLayoutDirection(Qt::RightToLeft);
     data::DataSource* accounts = dm.DS_Accounts;
@@ -78,9 +112,11 @@ TF_Accounts::TF_Accounts(data::DataModule& dm, shell::Interaction& ui, QWidget* 
         guarded(this, [this] { previewReport(this, kAccountListTemplate, accountListData(m_dm)); });
     });
     toolbar->addWidget(print);
-    auto* printDetails = addButton(QStringLiteral("Button1"), QStringLiteral("طب&اعة بيانات الحساب التفصلية"));
+    auto* printDetails =
+        addButton(QStringLiteral("Button1"), QStringLiteral("طب&اعة بيانات الحساب التفصلية"));
     connect(printDetails, &QPushButton::clicked, this, [this] {
-        guarded(this, [this] { previewReport(this, kAccountDetailsTemplate, accountListData(m_dm)); });
+        guarded(this,
+                [this] { previewReport(this, kAccountDetailsTemplate, accountListData(m_dm)); });
     });
     toolbar->addWidget(printDetails);
     toolbar->addStretch();
@@ -98,20 +134,28 @@ TF_Accounts::TF_Accounts(data::DataModule& dm, shell::Interaction& ui, QWidget* 
     m_search->setObjectName(QStringLiteral("SearchBox1"));
     m_search->setPlaceholderText(QStringLiteral("البحث بواسطة الحساب"));
     m_search->setToolTip(QStringLiteral("عند الضغط علي Esc يقوم بعرض جميع البيانات "));
-    m_search->installEventFilter(new EscapeFilter(m_search, [this] { guarded(this, [this] { showAllAccounts(m_dm); }); }));
+    m_search->installEventFilter(
+        new EscapeFilter(m_search, [this] { guarded(this, [this] { showAllAccounts(m_dm); }); }));
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& t) {
         guarded(this, [&] { searchAccountsByPrefix(m_dm, t.toStdString()); });
     });
 
     auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     auto* number = new zumraqa::ui::DBEdit(accounts, QStringLiteral("no_st"), page1);
     number->setObjectName(QStringLiteral("AccNoEdit"));
     number->setReadOnly(true);
-    form->addRow(caption(QStringLiteral("رقم الحساب"), QStringLiteral("Account No"), page1), number);
-    m_name = new zumraqa::ui::DBEdit(accounts, QStringLiteral("name_st"), page1);
-    m_name->setObjectName(QStringLiteral("AccNameEdit"));
+    form->addRow(caption(QStringLiteral("رقم الحساب"), QStringLiteral("Account No"), page1),
+                 number);
+    auto* name = new NameBox(accounts, QStringLiteral("name_st"), page1);
+    name->setObjectName(QStringLiteral("AccNameEdit"));
+    if (const data::FieldDef* f = name->link().field())
+        name->setMinimumWidth(name->widthFor(f->size > 0 ? f->size : 35));
+    name->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_name = name;
     form->addRow(caption(QStringLiteral("الحساب"), QStringLiteral("Account"), page1), m_name);
-    auto* type = new zumraqa::ui::DBLookupComboBox(accounts, QStringLiteral("Lookup_Type_Account"), page1);
+    auto* type =
+        new zumraqa::ui::DBLookupComboBox(accounts, QStringLiteral("Lookup_Type_Account"), page1);
     type->setObjectName(QStringLiteral("SelectAcc"));
     form->addRow(caption(QStringLiteral("الحساب الرئيسي"), {}, page1), type);
     auto* opened = new zumraqa::ui::DBDateEdit(accounts, QStringLiteral("DATECREATE"), page1);
@@ -133,7 +177,8 @@ TF_Accounts::TF_Accounts(data::DataModule& dm, shell::Interaction& ui, QWidget* 
     picture->setObjectName(QStringLiteral("DBImage_pic"));
     picture->setStretch(true);
     picture->setFixedSize(140, 120);
-    connect(picture, &zumraqa::ui::DBImage::refused, this, [this](const QString& m) { m_ui.warn(m.toStdString()); });
+    connect(picture, &zumraqa::ui::DBImage::refused, this,
+            [this](const QString& m) { m_ui.warn(m.toStdString()); });
     auto* loadPic = addButton(QStringLiteral("B_pic"), QStringLiteral("الصورة"));
     connect(loadPic, &QPushButton::clicked, this, [this, picture] { loadPicture(*picture); });
 
@@ -178,11 +223,12 @@ TF_Accounts::TF_Accounts(data::DataModule& dm, shell::Interaction& ui, QWidget* 
     m_dependants->setEnterKey(DBGrid::EnterKey::Post);
     m_dependantsMove = new DBNavigator(dm.Ds_Child, page1);
     m_dependantsMove->setObjectName(QStringLiteral("DBNavigator1"));
-    m_dependantsMove->setVisibleButtons({DBNavigator::First, DBNavigator::Prior, DBNavigator::Next, DBNavigator::Last});
+    m_dependantsMove->setVisibleButtons(
+        {DBNavigator::First, DBNavigator::Prior, DBNavigator::Next, DBNavigator::Last});
     m_dependantsEdit = new DBNavigator(dm.Ds_Child, page1);
     m_dependantsEdit->setObjectName(QStringLiteral("DBNavigator2"));
-    m_dependantsEdit->setVisibleButtons(
-        {DBNavigator::Last, DBNavigator::Insert, DBNavigator::Edit, DBNavigator::Post, DBNavigator::Cancel});
+    m_dependantsEdit->setVisibleButtons({DBNavigator::Last, DBNavigator::Insert, DBNavigator::Edit,
+                                         DBNavigator::Post, DBNavigator::Cancel});
     showDependants(false);
 
     auto* pictureColumn = new QVBoxLayout;
@@ -249,14 +295,16 @@ void TF_Accounts::edit() {
 void TF_Accounts::save() {
     guarded(this, [this] {
         data::Dataset& d = pageDataset();
-        if (d.state() == data::DatasetState::Edit || d.state() == data::DatasetState::Insert) d.post();
+        if (d.state() == data::DatasetState::Edit || d.state() == data::DatasetState::Insert)
+            d.post();
     });
 }
 
 void TF_Accounts::cancel() {
     guarded(this, [this] {
         data::Dataset& d = pageDataset();
-        if (d.state() == data::DatasetState::Edit || d.state() == data::DatasetState::Insert) d.cancel();
+        if (d.state() == data::DatasetState::Edit || d.state() == data::DatasetState::Insert)
+            d.cancel();
     });
 }
 
@@ -274,7 +322,8 @@ void TF_Accounts::chooseParent() {
 }
 
 void TF_Accounts::showDependants(bool on) {
-    m_toggle->setText(on ? QStringLiteral("اظهار حسابات فرعية") : QStringLiteral("اخفاء حسابات فرعية"));
+    m_toggle->setText(on ? QStringLiteral("اظهار حسابات فرعية")
+                         : QStringLiteral("اخفاء حسابات فرعية"));
     m_dependants->setVisible(on);
     m_dependantsMove->setVisible(on);
     m_dependantsEdit->setVisible(on);
@@ -293,6 +342,10 @@ void TF_Accounts::showEvent(QShowEvent* e) {
 }
 
 void TF_Accounts::done(int r) {
+    // The dependants first: posting the account moves them to its rows again.
+    if (!shell::ui::settleEdits(this, m_ui,
+                                {m_dm.Child, m_dm.ABSTable_Type_Account, m_dm.ABSTable_Accounts}))
+        return;
     guarded(this, [this] { closeAccountsScreen(m_dm); });
     ScreenDialog::done(r);
 }

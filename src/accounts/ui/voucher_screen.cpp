@@ -413,14 +413,22 @@ void VoucherScreen::edit() {
 }
 
 void VoucherScreen::save() {
+    store(true);
+}
+
+bool VoucherScreen::saveAnswered() {
+    return store(false);
+}
+
+bool VoucherScreen::store(bool ask) {
     // A short-cut saves without the focus leaving the box being typed in: what it holds is
     // written first, as leaving it would.
-    if (!static_cast<AccountNoBox*>(m_accountNo)->take()) return;
+    if (!static_cast<AccountNoBox*>(m_accountNo)->take()) return false;
     for (DBEdit* e : findChildren<DBEdit*>())
         if (e != m_accountNo && e->link().modified()) e->commit();
     bool stored = false;
-    run([&] { stored = m_vouchers->save(); });
-    if (!stored) return;
+    run([&] { stored = ask ? m_vouchers->save() : m_vouchers->store(); });
+    if (!stored) return false;
     saved();
     if (m_preview->isChecked()) {
         reports::ReportData data;
@@ -430,6 +438,7 @@ void VoucherScreen::save() {
                                                          : kPaymentVoucherTemplate,
                           std::move(data));
     }
+    return true;
 }
 
 void VoucherScreen::cancel() {
@@ -492,6 +501,25 @@ void VoucherScreen::showEvent(QShowEvent* e) {
     });
     m_lockShown.reset();
     showVoucherState();
+}
+
+void VoucherScreen::done(int r) {
+    if (m_vouchers->pending()) {
+        shell::Answer answer = shell::Answer::Cancel;
+        if (!run([&] {
+                answer = m_ui.confirm(shell::ui::kSaveChangesQuestion, shell::Buttons::YesNoCancel);
+            }))
+            return;
+        if (answer == shell::Answer::Yes) {
+            if (!saveAnswered()) return;
+        } else if (answer == shell::Answer::No) {
+            cancel();
+        } else {
+            return;
+        }
+        if (m_vouchers->pending()) return;
+    }
+    ScreenDialog::done(r);
 }
 
 void VoucherScreen::contextMenuEvent(QContextMenuEvent* e) {

@@ -51,6 +51,9 @@ public:
     void edit();
     void save();
     void cancel();
+    // Save without its question, as closing the screen saves after its own question; true
+    // when the voucher was stored.
+    bool saveAnswered();
     void remove();
     void post();
     void print();
@@ -77,6 +80,9 @@ protected:
     virtual void amountLeft(QWidget* now) { (void)now; }
 
     void showEvent(QShowEvent* e) override;
+    // Closing with a voucher being typed asks whether to save it: Yes saves as Save does, No
+    // drops it as Cancel does, Cancel (or a refused save) keeps the screen open.
+    void done(int r) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -109,6 +115,7 @@ private:
     void showVoucherState();
     bool isAdmin() const;
     void takeAccountNumber();
+    bool store(bool ask);
 
     zumraqa::ui::DatasetWatch m_watch;
     std::optional<bool> m_lockShown;

@@ -70,7 +70,7 @@ SalesScreens::SalesScreens(data::DataModule& dm, shell::Interaction& ui,
         return new TF_LOOKSYS1(m_dm, m_ui, *m_supply, m_purchaseReturns.get(), m_session, m_parent);
     });
     m_screens.add("F_QTY", [this] { return new TF_QTY(m_dm, m_parent); });
-    m_screens.add("F_Notes_item_in_Voucher", [this] { return new TF_Notes_item_in_Voucher(m_dm, m_parent); });
+    m_screens.add("F_Notes_item_in_Voucher", [this] { return new TF_Notes_item_in_Voucher(m_dm, m_ui, m_parent); });
     m_screens.add("Form1", [this] { return new TForm1(m_dm.connection(), m_parent); });
     m_screens.add("F_TransDayType", [this] { return new TF_TransDayType(m_dm, m_ui, m_parent); });
 }

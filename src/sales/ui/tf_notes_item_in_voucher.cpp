@@ -1,6 +1,7 @@
 #include "tf_notes_item_in_voucher.h"
 
 #include "data/data_module.h"
+#include "shell/ui/screen_look.h"
 #include "ui/db_edit.h"
 #include "ui/db_grid.h"
 #include "ui/db_navigator.h"
@@ -11,10 +12,11 @@
 
 namespace zumraqa::sales::ui {
 
-TF_Notes_item_in_Voucher::TF_Notes_item_in_Voucher(data::DataModule& dm, QWidget* parent)
+TF_Notes_item_in_Voucher::TF_Notes_item_in_Voucher(data::DataModule& dm, shell::Interaction& ui,
+                                                   QWidget* parent)
     : ScreenDialog(QStringLiteral("F_Notes_item_in_Voucher"),
                    QString::fromUtf8("اضافة ملاحظة علي الصنف في الفاتورة "), parent),
-      m_dm(dm) {
+      m_dm(dm), m_ui(ui) {
     setLayoutDirection(Qt::RightToLeft);
     auto* l = new QVBoxLayout(this);
     auto* item = new zumraqa::ui::DBEdit(dm.Ds_D_z, QStringLiteral("Lookup_item"), this);
@@ -35,6 +37,11 @@ TF_Notes_item_in_Voucher::TF_Notes_item_in_Voucher(data::DataModule& dm, QWidget
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     l->addWidget(close);
     resize(480, 360);
+}
+
+void TF_Notes_item_in_Voucher::done(int r) {
+    if (!shell::ui::settleEdits(this, m_ui, {m_dm.ABSTable_d_z_details_db})) return;
+    ScreenDialog::done(r);
 }
 
 void TF_Notes_item_in_Voucher::showEvent(QShowEvent* e) {

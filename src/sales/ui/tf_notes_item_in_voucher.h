@@ -13,13 +13,17 @@ class TF_Notes_item_in_Voucher : public shell::ui::ScreenDialog {
     Q_OBJECT
 
 public:
-    explicit TF_Notes_item_in_Voucher(data::DataModule& dm, QWidget* parent = nullptr);
+    // Closing with a note being typed asks the user through `ui` whether to save it.
+    TF_Notes_item_in_Voucher(data::DataModule& dm, shell::Interaction& ui,
+                             QWidget* parent = nullptr);
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void done(int r) override;
 
 private:
     data::DataModule& m_dm;
+    shell::Interaction& m_ui;
 };
 
 } // namespace zumraqa::sales::ui

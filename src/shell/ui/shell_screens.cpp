@@ -20,9 +20,9 @@ ShellScreens::ShellScreens(data::DataModule& dm, Interaction& ui, const Settings
       m_screens(ui, m_session) {
     QWidget* p = parent;
     m_screens.add("F_Date", [p] { return new TF_Date(p); });
-    m_screens.add("F_type_pay", [&dm, p] { return new TF_type_pay(dm, p); });
+    m_screens.add("F_type_pay", [&dm, &ui, p] { return new TF_type_pay(dm, ui, p); });
     m_screens.add("F_Type_of_voucher", [&dm, p] { return new TF_Type_of_voucher(dm, p); });
-    m_screens.add("F_lab", [&dm, p] { return new TF_lab(dm, p); });
+    m_screens.add("F_lab", [&dm, &ui, p] { return new TF_lab(dm, ui, p); });
     m_screens.add("F_Qrcode2025", [&dm, p] { return new TF_Qrcode2025(dm, p); });
     m_screens.add("F_infoCompany", [&dm, &ui, p] { return new TF_infoCompany(dm, ui, p); });
     m_screens.add("F_CarInformation", [&dm, &ui, p] { return new TF_CarInformation(dm, ui, p); });

@@ -1,5 +1,16 @@
 #include "tf_setting.h"
 
+#include "data/data_module.h"
+#include "screen_look.h"
+#include "shell/auth.h"
+#include "shell/codes.h"
+#include "shell/session.h"
+#include "shell/users.h"
+#include "ui/db_check_box.h"
+#include "ui/db_edit.h"
+#include "ui/db_grid.h"
+#include "ui/guard.h"
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -9,16 +20,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include "data/data_module.h"
-#include "shell/auth.h"
-#include "shell/codes.h"
-#include "shell/session.h"
-#include "shell/users.h"
-#include "ui/db_check_box.h"
-#include "ui/db_edit.h"
-#include "ui/db_grid.h"
-#include "ui/guard.h"
 
 namespace zumraqa::shell::ui {
 
@@ -37,7 +38,8 @@ struct RightBox {
 // Two boxes each show B_Account_Sheet and B_Salary; they stay in step through the dataset.
 constexpr RightBox kRightBoxes[] = {
     {u"chk_B_Salary", u"Salary Enter صلاحية الدخول لشاشة المرتبات ", u"B_Salary"},
-    {u"chk_B_Account_Sheet", u"  Accounting Sheet صلاحية الدخول لشاشة كشف الحساب ", u"B_Account_Sheet"},
+    {u"chk_B_Account_Sheet", u"  Accounting Sheet صلاحية الدخول لشاشة كشف الحساب ",
+     u"B_Account_Sheet"},
     {u"CHK_B_Accounts", u"  Accountis صلاحية الدخول لشاشة الحسابات ", u"B_Accounts"},
     {u"JvDBCheckBox1", u"  Accountis صلاحية الدخول لشاشة  كشف الحساب ", u"B_Account_Sheet"},
     {u"JvDBCheckBox2", u"  Accountis صلاحية الدخول لشاشة  المشتريات", u"B_buy"},
@@ -59,10 +61,12 @@ QLabel* label(const QString& text, const QString& name, QWidget* parent) {
 
 } // namespace
 
-TF_Setting::TF_Setting(data::DataModule& dm, Interaction& ui, std::function<const Session*()> session,
-                       QWidget* parent)
-    : ScreenDialog(QStringLiteral("F_Setting"), QStringLiteral("صلاحيات المستخدمين Users Setting"), parent), m_dm(dm),
-      m_ui(ui), m_session(std::move(session)), m_usersWatch([this](DatasetEvent ev) { usersChanged(ev); }) {
+TF_Setting::TF_Setting(data::DataModule& dm, Interaction& ui,
+                       std::function<const Session*()> session, QWidget* parent)
+    : ScreenDialog(QStringLiteral("F_Setting"), QStringLiteral("صلاحيات المستخدمين Users Setting"),
+                   parent),
+      m_dm(dm), m_ui(ui), m_session(std::move(session)),
+      m_usersWatch([this](DatasetEvent ev) { usersChanged(ev); }) {
     setLayoutDirection(Qt::RightToLeft);
     data::DataSource* users = dm.DS_ABSTable_users;
 
@@ -85,7 +89,8 @@ TF_Setting::TF_Setting(data::DataModule& dm, Interaction& ui, std::function<cons
     connect(m_password, &QLineEdit::textEdited, this, &TF_Setting::passwordTyped);
 
     auto* identity = new QGridLayout;
-    identity->addWidget(label(QStringLiteral("اسم المستخدم"), QStringLiteral("Label1"), this), 0, 0);
+    identity->addWidget(label(QStringLiteral("اسم المستخدم"), QStringLiteral("Label1"), this), 0,
+                        0);
     identity->addWidget(userName, 0, 1);
     identity->addWidget(label(QStringLiteral("Username"), QStringLiteral("Label2"), this), 0, 2);
     identity->addWidget(label(QStringLiteral("كلمة المرور"), QStringLiteral("Label3"), this), 1, 0);
@@ -98,7 +103,8 @@ TF_Setting::TF_Setting(data::DataModule& dm, Interaction& ui, std::function<cons
     auto* rightsGrid = new QGridLayout(rights);
     int i = 0;
     for (const RightBox& r : kRightBoxes) {
-        auto* box = new zumraqa::ui::DBCheckBox(users, QString::fromUtf16(r.field), QString::fromUtf16(r.caption), rights);
+        auto* box = new zumraqa::ui::DBCheckBox(users, QString::fromUtf16(r.field),
+                                                QString::fromUtf16(r.caption), rights);
         box->setObjectName(QString::fromUtf16(r.name));
         rightsGrid->addWidget(box, i % 7, i / 7);
         ++i;
@@ -110,9 +116,12 @@ TF_Setting::TF_Setting(data::DataModule& dm, Interaction& ui, std::function<cons
         void (TF_Setting::*action)();
     };
     static constexpr Command kCommands[] = {
-        {u"B_append", u"اضافة New", &TF_Setting::append},   {u"B_edit", u"تعديل Edit", &TF_Setting::edit},
-        {u"B_Save", u"حفظ Save", &TF_Setting::save},        {u"B_cancel", u"تراجع Cancel", &TF_Setting::cancel},
-        {u"B_Delete", u"حذف Delete", &TF_Setting::remove},  {u"B_Print", u"طباعة Print", nullptr},
+        {u"B_append", u"اضافة New", &TF_Setting::append},
+        {u"B_edit", u"تعديل Edit", &TF_Setting::edit},
+        {u"B_Save", u"حفظ Save", &TF_Setting::save},
+        {u"B_cancel", u"تراجع Cancel", &TF_Setting::cancel},
+        {u"B_Delete", u"حذف Delete", &TF_Setting::remove},
+        {u"B_Print", u"طباعة Print", nullptr},
         {u"B_Close", u"اغلاق Close", nullptr},
     };
     auto* commands = new QHBoxLayout;
@@ -122,9 +131,10 @@ TF_Setting::TF_Setting(data::DataModule& dm, Interaction& ui, std::function<cons
         commands->addWidget(b);
         if (c.action) connect(b, &QPushButton::clicked, this, c.action);
     }
-    // Closing keeps whatever state the users dataset is in.
-    connect(findChild<QPushButton*>(QStringLiteral("B_Close")), &QPushButton::clicked, this, &QDialog::reject);
-    m_infoCompany = addButton(QStringLiteral("B_infoCompany"), QStringLiteral("بيانات الشركة  Info Comapny"));
+    connect(findChild<QPushButton*>(QStringLiteral("B_Close")), &QPushButton::clicked, this,
+            &QDialog::reject);
+    m_infoCompany =
+        addButton(QStringLiteral("B_infoCompany"), QStringLiteral("بيانات الشركة  Info Comapny"));
     m_infoCompany->setMinimumHeight(34);
     m_infoCompany->hide();
     connect(m_infoCompany, &QPushButton::clicked, this, &TF_Setting::openCompanyInfo);
@@ -178,13 +188,37 @@ void TF_Setting::edit() {
 void TF_Setting::save() {
     if (!editing()) return;
     if (m_ui.confirm(kSaveQuestion, Buttons::YesNo) != Answer::Yes) return;
+    if (postUser()) m_ui.inform(kSaved);
+}
+
+bool TF_Setting::postUser() {
     // The row and a new password's hash land together.
-    const bool saved = guarded(this, [this] {
+    return guarded(this, [this] {
         data::Transaction tx(m_dm.connection());
         m_dm.ABSTable_users->post();
         tx.commit();
     });
-    if (saved) m_ui.inform(kSaved);
+}
+
+void TF_Setting::done(int r) {
+    data::Dataset& types = *m_dm.Type_Of_Vouvher;
+    const bool typesEditing =
+        types.state() == DatasetState::Edit || types.state() == DatasetState::Insert;
+    if (editing() || typesEditing) {
+        Answer answer = Answer::Cancel;
+        if (!guarded(this,
+                     [&] { answer = m_ui.confirm(kSaveChangesQuestion, Buttons::YesNoCancel); }))
+            return;
+        if (answer == Answer::Cancel) return;
+        if (answer == Answer::Yes) {
+            if (editing() && !postUser()) return;
+            if (typesEditing && !guarded(this, [&types] { types.post(); })) return;
+        } else {
+            cancel();
+            if (typesEditing) guarded(this, [&types] { types.cancel(); });
+        }
+    }
+    ScreenDialog::done(r);
 }
 
 void TF_Setting::cancel() {
@@ -199,7 +233,8 @@ void TF_Setting::remove() {
         const Session* session = m_session ? m_session() : nullptr;
         if (!session || !mayDeleteUser(m_dm.connection(), *session, m_ui, id)) return;
     }
-    if (m_ui.confirm(users.text("UserName") + kDeleteQuestion, Buttons::YesNo) != Answer::Yes) return;
+    if (m_ui.confirm(users.text("UserName") + kDeleteQuestion, Buttons::YesNo) != Answer::Yes)
+        return;
     guarded(this, [&] {
         data::Transaction tx(m_dm.connection());
         users.remove();
@@ -216,8 +251,10 @@ void TF_Setting::mouseDoubleClickEvent(QMouseEvent* e) {
 void TF_Setting::openCompanyInfo() {
     const auto code = m_ui.askText("PasswordDlg", true);
     if (!code) return;
-    if (checkCode(m_dm.connection(), Code::CompanyInfo, *code)) m_ui.showModal("F_infoCompany");
-    else m_ui.inform(kWrongCode);
+    if (checkCode(m_dm.connection(), Code::CompanyInfo, *code))
+        m_ui.showModal("F_infoCompany");
+    else
+        m_ui.inform(kWrongCode);
 }
 
 void TF_Setting::passwordTyped() {
@@ -237,16 +274,19 @@ void TF_Setting::usersChanged(DatasetEvent ev) {
         if (!m_password->text().isEmpty()) m_posting = m_password->text().toStdString();
         m_written = false;
         return;
-    case DatasetEvent::FieldChanged: return;
+    case DatasetEvent::FieldChanged:
+        return;
     case DatasetEvent::StateChanged:
         if (!browsing) return;
         m_written = m_posting.has_value();
         m_password->clear();
         return;
     case DatasetEvent::DataChanged:
-        if (m_written && m_posting) setUserPassword(m_dm.connection(), m_dm.ABSTable_users->integer("id"), *m_posting);
+        if (m_written && m_posting)
+            setUserPassword(m_dm.connection(), m_dm.ABSTable_users->integer("id"), *m_posting);
         break;
-    default: break;
+    default:
+        break;
     }
     m_posting.reset();
     m_written = false;

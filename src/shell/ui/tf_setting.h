@@ -1,11 +1,11 @@
 #pragma once
 
+#include "screen_dialog.h"
+#include "ui/dataset_watch.h"
+
 #include <functional>
 #include <optional>
 #include <string>
-
-#include "screen_dialog.h"
-#include "ui/dataset_watch.h"
 
 class QLineEdit;
 class QPushButton;
@@ -39,11 +39,14 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    // Closing with a user or an invoice type being typed asks whether to save it.
+    void done(int r) override;
 
 private:
     void append();
     void edit();
     void save();
+    bool postUser();
     void cancel();
     void remove();
     void openCompanyInfo();

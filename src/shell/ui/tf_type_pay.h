@@ -13,13 +13,16 @@ class TF_type_pay : public ScreenDialog {
     Q_OBJECT
 
 public:
-    explicit TF_type_pay(data::DataModule& dm, QWidget* parent = nullptr);
+    // Closing with a row being typed asks the user through `ui` whether to save it.
+    TF_type_pay(data::DataModule& dm, Interaction& ui, QWidget* parent = nullptr);
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void done(int r) override;
 
 private:
     data::DataModule& m_dm;
+    Interaction& m_ui;
 };
 
 } // namespace zumraqa::shell::ui

@@ -197,7 +197,7 @@ TF_item::TF_item(data::DataModule& dm, shell::Interaction& ui, const ReportViewe
 }
 
 void TF_item::done(int r) {
-    if (!shell::ui::settleEdits(this, m_ui, {m_dm.iTEMS})) return;
+    if (!shell::ui::settleEdits(this, m_ui, {m_dm.iTEMS, m_dm.barcode})) return;
     ScreenDialog::done(r);
 }
 
