@@ -10,6 +10,7 @@ PKGS=(
   libfmt-dev nlohmann-json3-dev zlib1g-dev libcurl4-openssl-dev xdg-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils zbar-tools unzip
+  xvfb openbox libxcb-cursor0
   fonts-noto-core fonts-crosextra-carlito fonts-liberation2
 )
 missing=()

@@ -6,6 +6,27 @@
 
 namespace zumraqa::common {
 
+namespace {
+
+// `s` as three runs of digits joined by `sep`.
+bool threeNumbers(const std::string& s, char sep, std::string (&out)[3]) {
+    int i = 0;
+    out[0].clear();
+    for (char c : s) {
+        if (c == sep) {
+            if (out[i].empty() || ++i == 3) return false;
+            out[i].clear();
+        } else if (c >= '0' && c <= '9') {
+            out[i] += c;
+        } else {
+            return false;
+        }
+    }
+    return i == 2 && !out[2].empty();
+}
+
+} // namespace
+
 std::string today() {
     const std::time_t t = std::time(nullptr);
     std::tm tm{};
@@ -50,6 +71,23 @@ std::string addDays(const std::string& date, int days) {
     std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
                   static_cast<unsigned>(ymd.day()));
     return buf;
+}
+
+std::string shortDate(const std::string& stored) {
+    if (!isDate(stored)) return stored;
+    return stored.substr(8, 2) + "/" + stored.substr(5, 2) + "/" + stored.substr(0, 4);
+}
+
+std::string storedDate(const std::string& typed) {
+    std::string p[3];
+    std::string iso;
+    if (threeNumbers(typed, '/', p)) {
+        if (p[0].size() <= 2 && p[1].size() <= 2 && p[2].size() == 4)
+            iso = p[2] + (p[1].size() == 1 ? "-0" : "-") + p[1] + (p[0].size() == 1 ? "-0" : "-") + p[0];
+    } else if (threeNumbers(typed, '-', p) && p[0].size() == 4 && p[1].size() == 2 && p[2].size() == 2) {
+        iso = typed;
+    }
+    return isDate(iso) ? iso : std::string();
 }
 
 } // namespace zumraqa::common

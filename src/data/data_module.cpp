@@ -314,6 +314,9 @@ void DataModule::build() {
     ABSTable_D_z1->addLookupField("Lookup_item", F::Text, 45, {"id_item"}, *ABSQuery_List_item, {"ID"}, "ITEM");
     ABSTable_D_z1->addLookupField("Lookup_Unit", F::Text, 15, {"ID_uNIT"}, *ABSTable_Unit_Item, {"id"}, "unit");
     ABSTable_D_z1->addLookupField("Lookup_id_item", F::Text, 45, {"id_item"}, *List_items, {"ID"}, "ID_ITEM");
+    // Prices and totals in the supplier's currency show two decimals.
+    ABSTable_D_z1->fieldDef("Price").displayFormat = "0.00";
+    ABSTable_D_z1->fieldDef("Amount").displayFormat = "0.00";
     ABSTable_D_z1->addCalculatedField("Price_Local", F::Amount);
     ABSTable_D_z1->addCalculatedField("Rate", F::Amount);
     ABSTable_D_z1->addCalculatedField("Tot_Local", F::Amount);

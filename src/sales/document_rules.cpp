@@ -1,5 +1,6 @@
 #include "document_rules.h"
 
+#include "common/dates.h"
 #include "common/limits.h"
 #include "common/text.h"
 #include "data/data_module.h"
@@ -19,10 +20,7 @@ Value integer(std::int64_t v) {
     return Value(static_cast<long long>(v));
 }
 
-std::string shortDate(const std::string& stored) {
-    if (stored.size() != 10 || stored[4] != '-' || stored[7] != '-') return stored;
-    return stored.substr(8, 2) + "/" + stored.substr(5, 2) + "/" + stored.substr(0, 4);
-}
+std::string shortDate(const std::string& stored) { return common::shortDate(stored); }
 
 bool storedPosted(data::Connection& c, const char* table, const Value& id) {
     if (id.isNull()) return false;

@@ -1,5 +1,6 @@
 #include "invoice_mail.h"
 
+#include "common/dates.h"
 #include "common/text.h"
 #include "data/database.h"
 #include "sales.h"
@@ -110,12 +111,6 @@ std::string mailDate(std::time_t t) {
                   local.tm_mday, months[local.tm_mon], local.tm_year + 1900, local.tm_hour, local.tm_min,
                   local.tm_sec, offset < 0 ? '-' : '+', std::labs(offset) / 60, std::labs(offset) % 60);
     return buf;
-}
-
-std::string shortDate(const std::string& stored) {
-    if (stored.size() == 10 && stored[4] == '-' && stored[7] == '-')
-        return stored.substr(8, 2) + "/" + stored.substr(5, 2) + "/" + stored.substr(0, 4);
-    return stored;
 }
 
 // 1234.5 as "1,234.50".
@@ -356,7 +351,7 @@ InvoiceMail invoiceMail(Sales& s, const MailSettings& settings, const std::strin
     m.attachmentName = "invoice-" + id + ".pdf";
     std::string b;
     b += "فاتورة رقم / Invoice No: " + id + "\n";
-    b += "التاريخ / Date: " + shortDate(h.text("dateTran")) + "\n";
+    b += "التاريخ / Date: " + common::shortDate(h.text("dateTran")) + "\n";
     if (!customer.empty()) b += "الزبون / Customer: " + customer + "\n";
     b += "الاجمالي / Total: " + amountText(sum.amount("s")) + "\n";
     if (const auto words = oneLine(sum.text("display_DL")); !words.empty())

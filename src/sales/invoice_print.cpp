@@ -16,10 +16,7 @@ namespace zumraqa::sales {
 
 using data::Value;
 
-std::string shortDate(const std::string& stored) {
-    if (!common::isDate(stored)) return stored;
-    return stored.substr(8, 2) + "/" + stored.substr(5, 2) + "/" + stored.substr(0, 4);
-}
+std::string shortDate(const std::string& stored) { return common::shortDate(stored); }
 
 std::string plainNumber(const Value& v) {
     if (v.isNull()) return {};

@@ -4,6 +4,10 @@
 #include <QRegularExpressionValidator>
 #include <QStyle>
 
+#include <stdexcept>
+
+#include "common/dates.h"
+
 namespace zumraqa::ui {
 
 using data::FieldType;
@@ -45,27 +49,63 @@ QString formatNumber(double d, const QString& format) {
     return out;
 }
 
-} // namespace
-
-QString displayText(const data::FieldDef& field, const data::Value& v) {
-    if (v.isNull() || v.isBlob()) return {};
-    if (!field.displayFormat.empty() && isNumeric(field.type) && (v.isInt() || v.isReal()))
-        return formatNumber(v.toDouble(), qs(field.displayFormat));
-    return qs(v.toString());
-}
-
-QString editText(const data::Value& v) { return v.isBlob() ? QString() : qs(v.toString()); }
-
-data::Value valueFromText(const data::FieldDef& field, const QString& text) {
-    if (text.isEmpty()) return {};
-    if (!isNumeric(field.type)) return data::Value(str(text));
-    QString ascii = text.trimmed();
-    for (QChar& c : ascii) {
+// Arabic-Indic and Persian digits and the Arabic decimal sign as ASCII.
+QString asciiDigits(QString text) {
+    for (QChar& c : text) {
         const char16_t u = c.unicode();
         if (u >= 0x0660 && u <= 0x0669) c = QChar(u'0' + (u - 0x0660));
         else if (u >= 0x06F0 && u <= 0x06F9) c = QChar(u'0' + (u - 0x06F0));
         else if (u == 0x066B) c = u'.';
     }
+    return text;
+}
+
+// What can still become a date while it is typed: d/m/yyyy or YYYY-MM-DD so far. An empty
+// box is an empty date.
+class DateValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int&) const override {
+        const QString ascii = asciiDigits(input.trimmed());
+        if (ascii.isEmpty() || !common::storedDate(str(ascii)).empty()) return Acceptable;
+        static const QRegularExpression partial(QStringLiteral(
+            "^([0-9]{1,2}(/([0-9]{1,2}(/[0-9]{0,4})?)?)?|[0-9]{1,4}|[0-9]{4}-([0-9]{1,2}(-[0-9]{0,2})?)?)$"));
+        return partial.match(ascii).hasMatch() ? Intermediate : Invalid;
+    }
+};
+
+} // namespace
+
+QString displayText(const data::FieldDef& field, const data::Value& v) {
+    if (v.isNull() || v.isBlob()) return {};
+    if (isNumeric(field.type) && (v.isInt() || v.isReal())) {
+        if (!field.displayFormat.empty()) return formatNumber(v.toDouble(), qs(field.displayFormat));
+        if (field.type == FieldType::Amount) return amountText(v.toDouble());
+    }
+    if (field.type == FieldType::Date) return qs(common::shortDate(v.toString()));
+    return qs(v.toString());
+}
+
+QString amountText(double amount) { return formatNumber(amount, QStringLiteral("#,##0.000")); }
+
+QString editText(const data::FieldDef& field, const data::Value& v) {
+    if (v.isBlob()) return {};
+    if (field.type == FieldType::Date) return qs(common::shortDate(v.toString()));
+    return qs(v.toString());
+}
+
+data::Value valueFromText(const data::FieldDef& field, const QString& text) {
+    if (text.isEmpty()) return {};
+    if (field.type == FieldType::Date) {
+        const QString typed = asciiDigits(text.trimmed());
+        if (typed.isEmpty()) return {};
+        const std::string stored = common::storedDate(str(typed));
+        if (stored.empty()) throw std::invalid_argument(kNotADate);
+        return data::Value(stored);
+    }
+    if (!isNumeric(field.type)) return data::Value(str(text));
+    QString ascii = asciiDigits(text.trimmed());
     // Commas beside a decimal point, or more than one, group thousands ("1,250.75",
     // "1,000,000"); a single comma alone is the decimal comma ("1,5" is one and a half), as
     // the quantity prompt and the command line read it.
@@ -78,7 +118,8 @@ data::Value valueFromText(const data::FieldDef& field, const QString& text) {
     return data::Value(ascii.toDouble());
 }
 
-QValidator* numberValidator(const data::FieldDef& field, QObject* parent) {
+QValidator* inputValidator(const data::FieldDef& field, QObject* parent) {
+    if (field.type == FieldType::Date) return new DateValidator(parent);
     if (!isNumeric(field.type)) return nullptr;
     static const QString digit = QStringLiteral("[0-9\u0660-\u0669\u06F0-\u06F9]");
     const QString pattern = isInteger(field.type)

@@ -250,7 +250,7 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     const bool flag = f->type == FieldType::Boolean;
     switch (role) {
     case Qt::DisplayRole: return flag ? QVariant() : displayText(*f, valueAt(index.row(), index.column()));
-    case Qt::EditRole: return editText(valueAt(index.row(), index.column()));
+    case Qt::EditRole: return editText(*f, valueAt(index.row(), index.column()));
     case Qt::CheckStateRole:
         if (!flag) return {};
         return valueAt(index.row(), index.column()).toBool() ? Qt::Checked : Qt::Unchecked;
@@ -284,19 +284,20 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
     if (!f || !isEditable(index.column()) || index.row() != m_current) return false;
     data::Dataset* ds = dataset();
     std::string target = f->name;
-    data::Value v;
-    if (role == Qt::CheckStateRole && f->type == FieldType::Boolean) {
-        v = data::Value(value.toInt() == Qt::Checked);
-    } else if (role == Qt::EditRole) {
+    const data::FieldDef* typed = nullptr;
+    if (role == Qt::EditRole) {
         if (const LookupList l = LookupList::of(*f); l.valid()) target = str(l.targetField);
         const int ti = ds->fieldIndex(target);
         if (ti < 0) return false;
-        v = valueFromText(ds->fields()[static_cast<std::size_t>(ti)], value.toString());
-    } else {
+        typed = &ds->fields()[static_cast<std::size_t>(ti)];
+    } else if (role != Qt::CheckStateRole || f->type != FieldType::Boolean) {
         return false;
     }
     bool ok = false;
     guarded(nullptr, [&] {
+        // What was typed is read here: a text that is no value of the field is refused.
+        const data::Value v =
+            typed ? valueFromText(*typed, value.toString()) : data::Value(value.toInt() == Qt::Checked);
         if (ds->value(target) == v) {
             ok = true;
             return;

@@ -17,21 +17,21 @@ DBDateEdit::DBDateEdit(data::DataSource* source, const QString& field, QWidget* 
     setDataSource(source, field);
 }
 
-void DBDateEdit::useIsoFormat(QDateEdit& box) {
+void DBDateEdit::useShortFormat(QDateEdit& box) {
     // Right to left, a date box shows the sections of its format in reverse: given reversed,
-    // they read year-month-day as stored.
+    // they read day/month/year.
     const bool rtl = box.layoutDirection() == Qt::RightToLeft;
-    box.setDisplayFormat(rtl ? QStringLiteral("dd-MM-yyyy") : QStringLiteral("yyyy-MM-dd"));
+    box.setDisplayFormat(rtl ? QStringLiteral("yyyy/MM/dd") : QStringLiteral("dd/MM/yyyy"));
 }
 
 void DBDateEdit::showValue() {
     m_startedOnToday = false;
     if (m_formatDirection != layoutDirection()) {
-        useIsoFormat(*this);
+        useShortFormat(*this);
         m_formatDirection = layoutDirection();
     }
     if (const data::FieldDef* f = m_link.field()) setAlignment(screenAlignment(*f, layoutDirection()));
-    const QDate d = QDate::fromString(m_link.editText(), Qt::ISODate);
+    const QDate d = QDate::fromString(qs(m_link.value().toString()), Qt::ISODate);
     setDate(d.isValid() ? d : minimumDate());
     QAbstractSpinBox::setReadOnly(!m_link.canModify());
 }

@@ -19,8 +19,8 @@ public:
     DBDateEdit(data::DataSource* source, const QString& field, QWidget* parent = nullptr);
 
     bool isEmpty() const { return date() == minimumDate(); }
-    // Shows YYYY-MM-DD in the box's layout direction.
-    static void useIsoFormat(QDateEdit& box);
+    // Shows the short date dd/mm/yyyy, read day first whatever the box's layout direction.
+    static void useShortFormat(QDateEdit& box);
 
 protected:
     void showValue() override;

@@ -17,7 +17,7 @@ void DBEdit::showValue() {
     const data::FieldDef* f = m_link.field();
     if (f != m_validatedFor) {
         delete validator();
-        setValidator(f ? numberValidator(*f, this) : nullptr);
+        setValidator(f ? inputValidator(*f, this) : nullptr);
         if (f) setMaxLength(f->type == data::FieldType::Text && f->size > 0 ? f->size : 32767);
         m_validatedFor = f;
     }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/dates.h"
 #include "conversions.h"
 #include "db_date_edit.h"
 #include "guard.h"
@@ -86,7 +87,7 @@ public:
             editor = box;
         } else if (f->type == data::FieldType::Date) {
             auto* box = new QDateEdit(parent);
-            DBDateEdit::useIsoFormat(*box);
+            DBDateEdit::useShortFormat(*box);
             box->setCalendarPopup(true);
             connect(box, &QDateEdit::dateChanged, box, [box] {
                 if (box->property(kLoaded).toBool()) box->setProperty(kChanged, true);
@@ -95,7 +96,7 @@ public:
         } else {
             auto* line = new QLineEdit(parent);
             line->setFrame(false);
-            line->setValidator(numberValidator(*f, line));
+            line->setValidator(inputValidator(*f, line));
             if (f->type == data::FieldType::Text && f->size > 0) line->setMaxLength(f->size);
             line->setAlignment(alignmentOf(*f));
             // A change starts the edit, as in a bound text box (typing into a closed cell has
@@ -124,10 +125,11 @@ public:
         if (auto* box = qobject_cast<QComboBox*>(editor)) {
             const data::FieldDef* f = m_grid->m_model->fieldAt(index.column());
             const LookupList list = LookupList::of(*f);
-            const data::Value key = m_grid->m_model->dataset()->value(str(list.targetField));
-            box->setCurrentIndex(box->findData(editText(key)));
+            data::Dataset* ds = m_grid->m_model->dataset();
+            const std::string target = str(list.targetField);
+            box->setCurrentIndex(box->findData(editText(ds->fieldDef(target), ds->value(target))));
         } else if (auto* date = qobject_cast<QDateEdit*>(editor)) {
-            const QDate d = QDate::fromString(text, Qt::ISODate);
+            const QDate d = QDate::fromString(qs(common::storedDate(str(text))), Qt::ISODate);
             date->setDate(d.isValid() ? d : QDate::currentDate());
         } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             line->setText(text);

@@ -41,7 +41,10 @@ QString FieldLink::text() const {
     return f ? displayText(*f, dataset()->value(f->name)) : QString();
 }
 
-QString FieldLink::editText() const { return ui::editText(value()); }
+QString FieldLink::editText() const {
+    const data::FieldDef* f = field();
+    return f ? ui::editText(*f, dataset()->value(f->name)) : QString();
+}
 
 data::Value FieldLink::fromText(const QString& text) const {
     const data::FieldDef* f = field();
@@ -81,8 +84,8 @@ bool FieldLink::userChanged() {
 bool FieldLink::commit() {
     if (!m_modified || m_committing) return true;
     m_committing = true;
-    const data::Value v = m_read();
     const bool ok = guarded(m_control, [&] {
+        const data::Value v = m_read(); // a text that is no value of the field is refused here
         if (m_source->beginControlEdit()) dataset()->setValue(targetName(), v);
     });
     m_modified = false;

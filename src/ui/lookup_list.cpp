@@ -27,11 +27,12 @@ std::vector<data::Value> LookupList::fill(QComboBox& box) const {
     const int key = dataset->fieldIndex(str(keyField));
     const int list = dataset->fieldIndex(str(listField));
     if (key < 0 || list < 0) return keys;
+    const data::FieldDef& keyDef = dataset->fields()[static_cast<std::size_t>(key)];
     const data::FieldDef& shown = dataset->fields()[static_cast<std::size_t>(list)];
     const std::int64_t n = dataset->recordCount();
     for (std::int64_t i = 0; i < n; ++i) {
         auto v = dataset->valuesAt(i, {key, list});
-        box.addItem(displayText(shown, v[1]), editText(v[0]));
+        box.addItem(displayText(shown, v[1]), editText(keyDef, v[0]));
         keys.push_back(std::move(v[0]));
     }
     return keys;

@@ -17,7 +17,7 @@ QDateEdit* picker(QWidget* parent, const char* name, const QString& hint) {
     auto* d = new QDateEdit(QDate::currentDate(), parent);
     d->setObjectName(QString::fromLatin1(name));
     d->setCalendarPopup(true);
-    DBDateEdit::useIsoFormat(*d);
+    DBDateEdit::useShortFormat(*d);
     d->setToolTip(hint);
     d->setAccessibleName(hint);
     d->setMinimumWidth(130);

@@ -188,7 +188,7 @@ TEST_F(CashBookScreen, ControlsCaptionsAndTheRangeResetOnEveryShowing) {
 TEST_F(CashBookScreen, ApplyListsTheChosenMethodsBookFromItsOpeningBalance) {
     auto& w = shown();
     apply(w, 1);
-    EXPECT_EQ(column(w, 0), list({"2026-05-09", "2026-05-10", "2026-05-10", "2026-05-11"}));
+    EXPECT_EQ(column(w, 0), list({"09/05/2026", "10/05/2026", "10/05/2026", "11/05/2026"}));
     EXPECT_EQ(column(w, 1), list({"300.000", "80.000", "", ""}));
     EXPECT_EQ(column(w, 2), list({"", "", "30.000", "20.000"}));
     EXPECT_EQ(column(w, 3), list({"300.000", "380.000", "350.000", "330.000"}));

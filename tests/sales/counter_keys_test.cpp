@@ -2,6 +2,7 @@
 // stands after each line, Tab through the screen, Escape in the pickers, and how the screen
 // shows the total and the posted state.
 
+#include "counter_fixture.h"
 #include "data/data_module.h"
 #include "reports/ui/report_preview.h"
 #include "sales/receipt_report.h"
@@ -121,20 +122,7 @@ protected:
     }
     data::Value stored(const std::string& sql) { return data::queryScalar(dm->connection(), sql); }
     // Every header and line as stored, to compare before and after.
-    std::string document() {
-        std::string out;
-        auto st = dm->connection().prepare("SELECT id, StNo, NameSt, codebody, idDisplay, "
-                                           "id_master, ok, Tot, idCar FROM Looksys ORDER BY id");
-        while (st->step())
-            for (int c = 0; c < 9; ++c)
-                out += st->column(c).toString() + "|";
-        auto lines = dm->connection().prepare("SELECT id, id_m, id_item, Qty, Price, ID_uNIT, "
-                                              "id_lab, Date_Delivered FROM d_z ORDER BY id");
-        while (lines->step())
-            for (int c = 0; c < 8; ++c)
-                out += lines->column(c).toString() + "|";
-        return out;
-    }
+    std::string document() { return invoiceSnapshot(*dm); }
 };
 
 // The report preview that opens while `act` runs: its name; it is closed at once.

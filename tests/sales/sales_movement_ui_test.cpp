@@ -181,7 +181,7 @@ TEST_F(SalesMovementScreen, ShowApplyFilterAndChooseAnotherMethod) {
     // Apply: the invoices of both end days and between, with the period's total.
     press("B_apply");
     EXPECT_EQ(listed(), (std::vector<std::int64_t>{ids[1], ids[2], ids[3], ids[4]}));
-    EXPECT_EQ(cell(0, 1), QString::fromStdString(day(-30)));
+    EXPECT_EQ(cell(0, 1), kToday.addDays(-30).toString(QStringLiteral("dd/MM/yyyy")));
     EXPECT_EQ(cell(0, 2), QStringLiteral("10:15:00"));
     EXPECT_EQ(cell(1, 4), u8("عمر التاجر"));
     EXPECT_EQ(cell(1, 5), u8("صكوك"));

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
+#include "ui/conversions.h"
 #include "ui/db_check_box.h"
 #include "ui/db_date_edit.h"
 #include "ui/db_edit.h"
@@ -251,6 +252,75 @@ TEST_F(BoundTest, DateBoxStoresIsoTextAndShowsEmptyAsEmpty) {
     QTest::keyClick(date, Qt::Key_Return);
     EXPECT_TRUE(ds.isNull("DATECREATE"));
     EXPECT_TRUE(date->isEmpty());
+}
+
+// Dates read and typed as the short date in a text box and in a date box, either way round,
+// and stored as YYYY-MM-DD; an amount reads with its thousands and three decimals and is
+// edited in full. A text that is no date is not typed, and one left unfinished is refused
+// with a message while the stored date stays.
+TEST_F(BoundTest, DatesAndAmountsShownInOneFormat) {
+    addAccounts({"أحمد"});
+    auto& ds = *dm->ABSTable_Accounts;
+    ds.edit();
+    ds.setValue("DATECREATE", Value("2026-12-12"));
+    ds.setValue("bal", Value(1500.5));
+    ds.post();
+    {
+        // A grid's cells read and take the same texts.
+        ui::DBGrid grid(dm->DS_Accounts);
+        grid.setColumns({{u"DATECREATE"_s}, {u"bal"_s}});
+        ui::DatasetModel& cells = *grid.datasetModel();
+        const int row = cells.currentRow();
+        EXPECT_EQ(test::cellText(grid, row, 0), "12/12/2026");
+        EXPECT_EQ(test::cellText(grid, row, 1), "1,500.500");
+        EXPECT_EQ(cells.index(row, 0).data(Qt::EditRole).toString(), u"12/12/2026"_s);
+        EXPECT_EQ(cells.index(row, 1).data(Qt::EditRole).toString(), u"1500.5"_s);
+        EXPECT_TRUE(cells.setData(cells.index(row, 0), u"3/4/2026"_s));
+        EXPECT_EQ(ds.text("DATECREATE"), "2026-04-03");
+        EXPECT_FALSE(cells.setData(cells.index(row, 0), u"31/04/2026"_s));
+        EXPECT_EQ(errors, std::vector<std::string>{ui::kNotADate});
+        EXPECT_EQ(ds.text("DATECREATE"), "2026-04-03");
+        ds.cancel();
+        errors.clear();
+    }
+    for (Qt::LayoutDirection dir : {Qt::RightToLeft, Qt::LeftToRight}) {
+        QWidget form;
+        form.setLayoutDirection(dir);
+        auto* typed = new ui::DBEdit(dm->DS_Accounts, u"DATECREATE"_s, &form);
+        auto* picked = new ui::DBDateEdit(dm->DS_Accounts, u"DATECREATE"_s, &form);
+        auto* bal = new ui::DBEdit(dm->DS_Accounts, u"bal"_s, &form);
+        auto* column = new QVBoxLayout(&form);
+        for (QWidget* w : std::initializer_list<QWidget*>{typed, picked, bal}) column->addWidget(w);
+        test::showActive(form);
+        EXPECT_EQ(typed->text(), u"12/12/2026"_s);
+        EXPECT_EQ(picked->text(), u"12/12/2026"_s) << dir;
+        EXPECT_EQ(bal->text(), u"1,500.500"_s);
+        bal->setFocus();
+        EXPECT_EQ(bal->text(), u"1500.5"_s) << "edited in full";
+
+        typed->setFocus();
+        EXPECT_EQ(typed->text(), u"12/12/2026"_s) << "edited as read";
+        typed->selectAll();
+        test::typeText(u"1/2/2026"_s);
+        picked->setFocus();
+        EXPECT_EQ(ds.text("DATECREATE"), "2026-02-01");
+        EXPECT_EQ(typed->text(), u"01/02/2026"_s);
+        EXPECT_EQ(picked->text(), u"01/02/2026"_s) << dir;
+
+        typed->setFocus();
+        typed->selectAll();
+        test::typeText(u"3x/1"_s);
+        EXPECT_EQ(typed->text(), u"3/1"_s) << "a letter is not typed into a date";
+        bal->setFocus();
+        EXPECT_EQ(errors, std::vector<std::string>{ui::kNotADate});
+        EXPECT_EQ(ds.text("DATECREATE"), "2026-02-01");
+        EXPECT_EQ(typed->text(), u"01/02/2026"_s);
+        ds.cancel();
+        errors.clear();
+        ds.edit();
+        ds.setValue("DATECREATE", Value("2026-12-12"));
+        ds.post();
+    }
 }
 
 // A file that is not a picture is refused with a message and nothing is stored; a picture

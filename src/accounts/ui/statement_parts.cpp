@@ -3,9 +3,11 @@
 #include "accounts/account_balances.h"
 #include "accounts/account_reports.h"
 #include "accounts/cash_book.h"
+#include "common/dates.h"
 #include "data/data_module.h"
 #include "report_runner.h"
 #include "shell/interaction.h"
+#include "ui/conversions.h"
 #include "ui/db_grid.h"
 #include "ui/guard.h"
 
@@ -13,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -24,7 +25,7 @@ using zumraqa::ui::DBGrid;
 using zumraqa::ui::guarded;
 
 QString statementMoney(const std::optional<double>& v) {
-    return v ? QLocale(QLocale::English).toString(*v, 'f', 3) : QString();
+    return v ? zumraqa::ui::amountText(*v) : QString();
 }
 
 QLineEdit* accountSearchBox(QWidget* parent) {
@@ -56,7 +57,7 @@ void showStatementRows(QTableWidget* table, const std::vector<StatementRow>& row
         const QString number = blankOpeningNumber && r.Notes == kNoteOpeningBalance
                                    ? QString()
                                    : QString::number(r.ID_No);
-        const QString cells[] = {QString::fromStdString(r.DateTran),
+        const QString cells[] = {QString::fromStdString(common::shortDate(r.DateTran)),
                                  statementMoney(r.Value1),
                                  statementMoney(r.Value2),
                                  statementMoney(r.Balance),

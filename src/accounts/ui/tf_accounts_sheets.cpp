@@ -5,6 +5,7 @@
 #include "accounts/accounts_register.h"
 #include "data/data_module.h"
 #include "report_runner.h"
+#include "ui/db_date_edit.h"
 #include "ui/db_grid.h"
 #include "ui/db_text.h"
 #include "ui/guard.h"
@@ -71,7 +72,7 @@ TF_Accounts_Sheets::TF_Accounts_Sheets(data::DataModule& dm, shell::Interaction&
     m_to->setObjectName(QStringLiteral("CalendarPicker2"));
     for (QDateEdit* d : {m_from, m_to}) {
         d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        zumraqa::ui::DBDateEdit::useShortFormat(*d);
     }
     accountBox->addRow(new QLabel(QStringLiteral("من تاريخ"), this), m_from);
     accountBox->addRow(new QLabel(QStringLiteral("الي تاريخ"), this), m_to);

@@ -8,6 +8,7 @@
 #include "data/data_module.h"
 #include "data/query_dataset.h"
 #include "report_runner.h"
+#include "ui/db_date_edit.h"
 #include "ui/db_grid.h"
 #include "ui/guard.h"
 
@@ -59,7 +60,7 @@ TF_rent_item::TF_rent_item(data::DataModule& dm, shell::Interaction& ui, QWidget
     auto* range = new QFormLayout;
     for (auto [d, label] : {std::pair{m_from, "من تاريخ"}, std::pair{m_to, "الي تاريخ"}}) {
         d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        zumraqa::ui::DBDateEdit::useShortFormat(*d);
         d->setToolTip(QString::fromUtf8(label));
         range->addRow(new QLabel(QString::fromUtf8(label), this), d);
     }

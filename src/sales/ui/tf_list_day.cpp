@@ -2,6 +2,7 @@
 
 #include "data/data_module.h"
 #include "sales/sales.h"
+#include "shell/ui/screen_look.h"
 #include "ui/db_grid.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zumraqa::sales::ui {
@@ -24,8 +26,11 @@ TF__ListDay::TF__ListDay(data::DataModule& dm, QWidget* parent)
     setLayoutDirection(Qt::RightToLeft);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    // A dialog-type window, so that the window manager keeps it in front of the screen it
+    // belongs to (a plain window is not told whose it is).
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    shell::ui::followPlacement(this);
     auto* l = new QVBoxLayout(this);
     m_grid = new zumraqa::ui::DBGrid(dm.Ds_Looksys, this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
@@ -67,8 +72,22 @@ void TF__ListDay::showEvent(QShowEvent* e) {
     if (modal && modal != this) {
         create();
         if (QWindow* w = windowHandle()) w->setTransientParent(modal->windowHandle());
+        // Window managers keep a dialog in front of the window it belongs to, but not always
+        // of a modal one brought forward again: the list raises itself whenever its screen
+        // becomes active, so that it stays in sight beside it.
+        if (m_owner != modal) {
+            if (m_owner) m_owner->removeEventFilter(this);
+            m_owner = modal;
+            m_owner->installEventFilter(this);
+        }
     }
     QDialog::showEvent(e);
+}
+
+bool TF__ListDay::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == m_owner && e->type() == QEvent::WindowActivate && isVisible())
+        QTimer::singleShot(0, this, [this] { raise(); });
+    return QDialog::eventFilter(watched, e);
 }
 
 } // namespace zumraqa::sales::ui

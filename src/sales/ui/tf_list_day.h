@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 #include "ui/dataset_watch.h"
 
@@ -24,6 +25,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void showPostedState();
@@ -31,6 +33,7 @@ private:
     data::DataModule& m_dm;
     zumraqa::ui::DBGrid* m_grid;
     zumraqa::ui::DatasetWatch m_watch;
+    QPointer<QWidget> m_owner; // the modal screen it was opened from
 };
 
 } // namespace zumraqa::sales::ui

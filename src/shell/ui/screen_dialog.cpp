@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QPushButton>
 
+#include "screen_look.h"
 #include "ui/db_image.h"
 #include "ui/guard.h"
 
@@ -26,6 +27,8 @@ ScreenDialog::ScreenDialog(const QString& objectName, const QString& caption, QW
     : QDialog(parent), m_chooser(pictureFromFileDialog) {
     setObjectName(objectName);
     setWindowTitle(caption);
+    // Shown or restored, a screen comes back inside the screen whatever the window manager does.
+    followPlacement(this);
 }
 
 ScreenDialog::~ScreenDialog() {

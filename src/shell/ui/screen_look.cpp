@@ -4,6 +4,10 @@
 #include "ui/guard.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
@@ -47,6 +51,63 @@ bool settleEdits(QWidget* screen, Interaction& ui, std::initializer_list<data::D
             return false;
     }
     return done;
+}
+
+void keepWindowInsideScreen(QWidget* window) {
+    if (!window || !window->isVisible() || !window->screen()) return;
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
+    const QRect area = window->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    if (area.contains(frame)) return;
+    const int w = qMin(frame.width(), area.width());
+    const int h = qMin(frame.height(), area.height());
+    if (w != frame.width() || h != frame.height())
+        window->resize(window->width() - (frame.width() - w), window->height() - (frame.height() - h));
+    // A window's position is its frame's.
+    window->move(qBound(area.left(), frame.left(), area.right() - w + 1),
+                 qBound(area.top(), frame.top(), area.bottom() - h + 1));
+}
+
+namespace {
+// Watches a window for a second after it is shown or restored.
+class PlacementFollower : public QObject {
+public:
+    explicit PlacementFollower(QWidget* window) : QObject(window), m_window(window) {
+        window->installEventFilter(this);
+    }
+    void start() {
+        m_until.start();
+        for (int ms : {0, 100, 300}) QTimer::singleShot(ms, this, [this] { keepWindowInsideScreen(m_window); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched != m_window) return false;
+        switch (e->type()) {
+        case QEvent::Show: start(); break;
+        case QEvent::WindowStateChange:
+            if (!(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) start();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (m_until.isValid() && m_until.elapsed() < 1000)
+                QTimer::singleShot(0, this, [this] { keepWindowInsideScreen(m_window); });
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QElapsedTimer m_until;
+};
+} // namespace
+
+void followPlacement(QWidget* window) {
+    if (window && !window->findChild<PlacementFollower*>(QString(), Qt::FindDirectChildrenOnly))
+        new PlacementFollower(window);
 }
 
 void drawPadlock(QPainter& p, bool closed) {

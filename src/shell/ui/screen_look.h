@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 class QApplication;
+class QWidget;
 class QIcon;
 class QPainter;
 
@@ -35,6 +36,15 @@ void applyScreenLook(QApplication& app);
 // False when the screen is to stay open (also when a post is refused).
 bool settleEdits(QWidget* screen, Interaction& ui, std::initializer_list<data::Dataset*> datasets);
 extern const char* const kSaveChangesQuestion;
+
+// Moves a window whose frame reaches outside the screen's free area back inside it, shrinking
+// it to the area when it is larger; a maximised, full-screen or minimised window is left alone.
+// Window managers place and frame a window in their own time, so callers run it once the
+// window is shown or restored (see followPlacement).
+void keepWindowInsideScreen(QWidget* window);
+// Keeps `window` inside the screen while the window manager places it: on each showing and
+// each return from maximised, and for the moves and resizes of the second that follows.
+void followPlacement(QWidget* window);
 
 // An open (green) or a closed (red) padlock on a 24 x 24 picture, as the post buttons show
 // whether the document is posted.

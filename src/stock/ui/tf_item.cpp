@@ -191,7 +191,7 @@ TF_item::TF_item(data::DataModule& dm, shell::Interaction& ui, const ReportViewe
     layout->addLayout(top);
     layout->addLayout(middle, 2);
     layout->addWidget(grid, 3);
-    resize(1200, 760);
+    resize(1200, 700);
     setWindowState(Qt::WindowMaximized);
     m_itemsWatch.watch(dm.iTEMS);
 }

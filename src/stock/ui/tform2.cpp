@@ -96,7 +96,7 @@ TForm2::TForm2(data::DataModule& dm, const ReportViewer& viewer, QWidget* parent
         layout->addWidget(new QLabel(QString::fromUtf16(g.caption), this));
         layout->addWidget(grid, 1);
     }
-    resize(760, 760);
+    resize(760, 700);
     guarded(this, [this] { m_movement.open(); });
 }
 
