@@ -266,6 +266,7 @@ private:
     void prepare();
     void writeReference();
     void writeAccounts();
+    void writeChartAndJournal();
     void writeItems();
     void generateDays();
     void supplyInvoice(Day d, int time);
@@ -631,6 +632,98 @@ void Generator::writeAccounts() {
         st->bind("bal", Value(a.bal));
         st->step();
         row();
+    }
+}
+
+// A small chart of accounts on four levels and a handful of balanced, saved entries over the
+// period (the first two posted), so that the chart, the journal and the trial balance show
+// something. Fixed data: it draws nothing from the random source.
+void Generator::writeChartAndJournal() {
+    struct ChartRow {
+        int level;
+        std::int64_t id1, id2, id3, id4;
+        int code;
+        const char* name;
+    };
+    static const ChartRow kChart[] = {
+        {1, 1, 0, 0, 0, 1, "الاصول"},           {1, 2, 0, 0, 0, 2, "الخصوم"},
+        {1, 3, 0, 0, 0, 3, "الايرادات"},        {1, 4, 0, 0, 0, 4, "المصروفات"},
+        {2, 1, 1, 0, 0, 1, "الاصول المتداولة"}, {2, 1, 2, 0, 0, 2, "الاصول الثابتة"},
+        {2, 2, 3, 0, 0, 1, "الموردون"},         {2, 2, 4, 0, 0, 2, "رأس المال"},
+        {2, 3, 5, 0, 0, 1, "المبيعات"},         {2, 4, 6, 0, 0, 1, "مصروفات التشغيل"},
+        {3, 1, 1, 1, 0, 1, "النقدية"},          {3, 1, 1, 2, 0, 2, "المخزون"},
+        {3, 1, 2, 3, 0, 1, "الاثاث والمعدات"},  {3, 4, 6, 4, 0, 1, "الايجار"},
+        {3, 4, 6, 5, 0, 2, "الرواتب"},          {3, 4, 6, 6, 0, 3, "الكهرباء والمياه"},
+        {4, 1, 1, 1, 1, 1, "الخزينة الرئيسية"}, {4, 1, 1, 1, 2, 2, "حساب المصرف"},
+    };
+    const Value admin(m_userIds[Admin]);
+    for (const ChartRow& a : kChart) {
+        static const char* const kInsert[] = {
+            "INSERT INTO Acc1 (id1, AccName1, id_user, code_id) VALUES (:id1, :name, :user, :code)",
+            "INSERT INTO Acc2 (id2, id1, AccName2, id_user, code_id) VALUES (:id2, :id1, :name, "
+            ":user, "
+            ":code)",
+            "INSERT INTO Acc3 (id3, id2, id1, AccName3, id_user, code_id) VALUES (:id3, :id2, "
+            ":id1, "
+            ":name, :user, :code)",
+            "INSERT INTO Acc4 (id4, id3, id2, id1, AccName4, id_user, code_id) VALUES (:id4, :id3, "
+            ":id2, :id1, :name, :user, :code)"};
+        auto st = m_conn.prepare(kInsert[a.level - 1]);
+        const std::int64_t ids[] = {a.id1, a.id2, a.id3, a.id4};
+        static const char* const kKeys[] = {"id1", "id2", "id3", "id4"};
+        for (int i = 0; i < a.level; ++i)
+            st->bind(kKeys[i], Value(ids[i]));
+        st->bind("name", Value(std::string(a.name)));
+        st->bind("user", admin);
+        st->bind("code", Value(a.code));
+        st->step();
+    }
+
+    // An account by its keys from the top; 0 below its level.
+    struct Side {
+        std::int64_t id1, id2, id3, id4;
+    };
+    struct Entry {
+        int dayFromStart; // out of 100 of the period
+        const char* notes;
+        double amount;
+        Side debit, credit;
+        bool posted;
+    };
+    static const Entry kEntries[] = {
+        {0, "رأس المال المودع في المصرف", 50000, {1, 1, 1, 2}, {2, 4, 0, 0}, true},
+        {10, "شراء اثاث ومعدات للمحل", 8000, {1, 2, 3, 0}, {1, 1, 1, 2}, true},
+        {30, "شراء بضاعة على حساب الموردين", 12000, {1, 1, 2, 0}, {2, 3, 0, 0}, false},
+        {55, "مبيعات نقدية", 6500, {1, 1, 1, 1}, {3, 5, 0, 0}, false},
+        {75, "ايجار المحل", 1500, {4, 6, 4, 0}, {1, 1, 1, 1}, false},
+        {90, "رواتب الموظفين", 3200, {4, 6, 5, 0}, {1, 1, 1, 2}, false},
+    };
+    auto master = m_conn.prepare("INSERT INTO TranMaster (DateTran, notes, user_id, Balanced, ok) "
+                                 "VALUES (:date, :notes, :user, 1, :ok)");
+    auto line =
+        m_conn.prepare("INSERT INTO TranDetails (id_Master, Accid1, Accid2, Accid3, Accid4, "
+                       "Value1, Value2) VALUES (:entry, :a1, :a2, :a3, :a4, :debit, :credit)");
+    const int days = int(m_dayText.size());
+    for (const Entry& e : kEntries) {
+        master->reset();
+        master->bind("date", Value(m_dayText[std::size_t(e.dayFromStart * (days - 1) / 100)]));
+        master->bind("notes", Value(std::string(e.notes)));
+        master->bind("user", Value(m_userIds[Accountant]));
+        master->bind("ok", Value(e.posted ? 1 : 0));
+        master->step();
+        const std::int64_t entry = m_conn.lastInsertId();
+        for (const bool debit : {true, false}) {
+            const Side& side = debit ? e.debit : e.credit;
+            const std::int64_t ids[] = {side.id1, side.id2, side.id3, side.id4};
+            static const char* const kKeys[] = {"a1", "a2", "a3", "a4"};
+            line->reset();
+            line->bind("entry", Value(entry));
+            for (int i = 0; i < 4; ++i)
+                line->bind(kKeys[i], ids[i] ? Value(ids[i]) : Value());
+            line->bind("debit", debit ? Value(e.amount) : Value());
+            line->bind("credit", debit ? Value() : Value(e.amount));
+            line->step();
+        }
     }
 }
 
@@ -1218,6 +1311,7 @@ DemoSummary Generator::run() {
     prepare();
     writeReference();
     writeAccounts();
+    writeChartAndJournal();
     generateDays();
     flushReturns(m_lastDay);
     writeItems();

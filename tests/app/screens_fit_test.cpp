@@ -9,7 +9,10 @@
 #include "accounts/ui/tf_out_money.h"
 #include "accounts/ui/tf_rent_item.h"
 #include "accounts/ui/tf_search_by_name_acc.h"
+#include "accounts/ui/tf_select_accounts.h"
+#include "accounts/ui/tf_tran_accounting.h"
 #include "accounts/ui/tf_tran_day_in_money.h"
+#include "accounts/ui/tf_tree_accounts.h"
 #include "app_screens.h"
 #include "peripherals/ui/tf_main2020.h"
 #include "peripherals/ui/tf_qrcode.h"
@@ -49,6 +52,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -177,19 +181,31 @@ struct ScreensFit : ::testing::Test {
             w.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
             QApplication::processEvents();
+            // Under a window manager the window is placed, framed and sized in the manager's
+            // own time: given that time to come inside the screen before it is judged.
+            QTest::qWaitFor([&w] { return w.screen()->geometry().contains(w.frameGeometry()); });
             grab(w, name);
             for (const std::string& m : misfits(w))
-                ADD_FAILURE() << name << ": " << m;
+                ADD_FAILURE() << name << ": " << m << " (frame " << frameText(w) << ")";
             // Restored from maximised, the window comes back inside the screen.
             if (w.isMaximized()) {
                 w.showNormal();
                 QApplication::processEvents();
+                QTest::qWaitFor([&w] {
+                    return !w.isMaximized() && w.screen()->geometry().contains(w.frameGeometry());
+                });
                 EXPECT_TRUE(w.screen()->geometry().contains(w.frameGeometry()))
-                    << name << " restored";
+                    << name << " restored (frame " << frameText(w) << ")";
             }
             w.hide();
             QApplication::processEvents();
         }
+    }
+
+    static std::string frameText(const QWidget& w) {
+        const QRect f = w.frameGeometry();
+        return std::to_string(f.x()) + "," + std::to_string(f.y()) + " " +
+               std::to_string(f.width()) + "x" + std::to_string(f.height());
     }
 };
 
@@ -243,6 +259,9 @@ TEST_F(ScreensFit, EveryWindowFitsTheSmallestScreen) {
         {"F_Out_Money", [&]() -> QWidget& { return accounts.outMoney(); }},
         {"F_TranDayIn_Money", [&]() -> QWidget& { return accounts.tranDayInMoney(); }},
         {"F_rent_item", [&]() -> QWidget& { return accounts.rentItem(); }},
+        {"F_TreeAccounts", [&]() -> QWidget& { return accounts.treeAccounts(); }},
+        {"F_Select_Accounts", [&]() -> QWidget& { return accounts.selectAccounts(); }},
+        {"F_TranAccounting", [&]() -> QWidget& { return accounts.tranAccounting(); }},
         {"F_item", [&]() -> QWidget& { return stock.item(); }},
         {"F_Stock_Bal", [&]() -> QWidget& { return stock.stockBal(); }},
         {"Form2", [&]() -> QWidget& { return stock.form2(); }},
