@@ -1,0 +1,3 @@
+#include "payroll.h"
+
+namespace zumraqa::payroll {}

@@ -1,0 +1,3 @@
+#include "payroll_reports.h"
+
+namespace zumraqa::payroll {}

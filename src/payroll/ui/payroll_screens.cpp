@@ -1,0 +1,1 @@
+#include "payroll_screens.h"
