@@ -364,6 +364,22 @@ void DataModule::build() {
     // --- payroll ---
     ABSTable_salary = table("ABSTable_salary", "salary");
     ABSTable_salary->addCalculatedField("DisplaySalaryText", F::Text, 100).displayLabel = "المرتب بالحروف";
+    labels(ABSTable_salary, {{"id", "الرقم"},
+                             {"emp_id", "الرقم الوظيفي"},
+                             {"emp_name", "اسم الموظف"},
+                             {"idnation", "الرقم الوطني"},
+                             {"idaccbank", "رقم حساب المصرف"},
+                             {"bank", "المصرف"},
+                             {"m", "الشهر"},
+                             {"y", "السنة"},
+                             {"datetran", "التاريخ"},
+                             {"BASIC", "المرتب الاساسي"},
+                             {"TAMAN", "ضمان اجتماعي"},
+                             {"TATHAMAN", "التضامن اجتماعي"},
+                             {"JAHAD", "ضريبة الجهاد"},
+                             {"RAAUISAHUA", "رعاية الصحية"},
+                             {"TOT_CUT", "اجمالي الخصميات"},
+                             {"NET_TOT", "صافي المرتب"}});
     Ds_ABSTable_salary = source("Ds_ABSTable_salary", ABSTable_salary);
     Employee = table("Employee", "Employee");
     Employee->addLookupField("Lookup_job", F::Text, 45, {"ID_JOB"}, *job, {"id"}, "job");
@@ -371,6 +387,10 @@ void DataModule::build() {
     Ds_Employee = source("Ds_Employee", Employee);
     Employee_Salary = table("Employee_Salary", "Employee_Salary", {"id_m"});
     Employee_Salary->setMasterSource(Ds_Employee, {"id"}, {"id_m"});
+    // The dollar amounts show two decimals with thousands separators.
+    for (const char* f : {"Advance (USD)", "Deductions (USD)", "Payments (USD)", "Sick Leave (USD)",
+                          "Salary Trnsfr (USD)", "Net Salary (USD)"})
+        Employee_Salary->fieldDef(f).displayFormat = "#,##0.00";
     Ds_Employee_Salary = source("Ds_Employee_Salary", Employee_Salary);
     DS_job = source("DS_job", job);
     DS_nation = source("DS_nation", nation);

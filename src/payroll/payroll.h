@@ -37,6 +37,9 @@ inline constexpr const char* kNoSuchSalary = "عفواً المرتب غير م�
 inline constexpr const char* kBadMonth = "عفواً الشهر من 1 الى 12 / the month is a number from 1 to 12";
 inline constexpr const char* kBadYear = "عفواً السنة غير صحيحة / the year must be a year such as 2026";
 inline constexpr const char* kNameRequired = "عفواً يجب ادخال الاسم / the name is required";
+inline constexpr const char* kBadDate = "عفواً التاريخ غير صحيح / the date must be a calendar date written YYYY-MM-DD";
+inline constexpr const char* kNoSuchJob = "عفواً الوظيفة غير موجودة / there is no such job";
+inline constexpr const char* kNoSuchNation = "عفواً الجنسية غير موجودة / there is no such nation";
 
 // The statutory deductions of a basic salary, unrounded: social security 4.1 %, social
 // solidarity 1.4 %, jihad tax 2.82 %, health care 0.625 %, their total and the net.
