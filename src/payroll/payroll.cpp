@@ -556,6 +556,8 @@ std::optional<std::int64_t> Payroll::addStatement(std::int64_t employee, const S
     const auto opt = [](const std::optional<double>& v) { return v ? Value(*v) : Value(); };
     return im.store(st, [&] {
         st.setValue("MONTHS", Value(firstOfMonth(in.year, in.month)));
+        // As Enter does on the screen: the whole month worked, unless told otherwise later.
+        st.setValue("WORKING DAYS", Value(static_cast<long long>(daysInMonth(in.year, in.month))));
         st.setValue("SALARY", Value(in.salary));
         st.setValue(kHours, opt(in.overtimeHours));
         st.setValue(kRate, Value(*in.rate));

@@ -123,7 +123,8 @@ public:
     std::optional<std::int64_t> addSalary(const SalaryInput& in);
     bool deleteSalary(std::int64_t id);
     std::optional<std::int64_t> addEmployee(const EmployeeInput& in);
-    // A statement row of the employee (refused when the employee already has that month).
+    // A statement row of the employee (refused when the employee already has that month), its
+    // working days the days of the month.
     std::optional<std::int64_t> addStatement(std::int64_t employee, const StatementInput& in);
 
 private:

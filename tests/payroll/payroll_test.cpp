@@ -387,6 +387,7 @@ TEST_F(PayrollTest, CommandLineAddersStoreThroughTheRules) {
     const auto rows = payroll::listStatement(c(), *eid);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].month, "2026-02-01");
+    EXPECT_EQ(rows[0].workingDays, 28);
     EXPECT_NEAR(rows[0].overtime, 18, kTol);
     EXPECT_NEAR(rows[0].advanceUsd, 100, kTol);
 
