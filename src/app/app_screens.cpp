@@ -1,6 +1,7 @@
 #include "app_screens.h"
 
 #include "accounts/ui/accounts_screens.h"
+#include "payroll/ui/payroll_screens.h"
 #include "peripherals/ui/tf_main2020.h"
 #include "peripherals/ui/tf_qrcode.h"
 #include "sales/ui/sales_screens.h"
@@ -27,12 +28,14 @@ AppScreens::AppScreens(data::DataModule& dm, shell::ui::QtInteraction& ui, const
     auto session = [&window] { return window.session(); };
     m_shell = std::make_unique<shell::ui::ShellScreens>(dm, ui, settings, session, &window);
     m_accounts = std::make_unique<accounts::ui::AccountsScreens>(dm, ui, session, &window);
+    m_payroll = std::make_unique<payroll::ui::PayrollScreens>(dm, ui, session, &window);
     m_stock = std::make_unique<stock::ui::StockScreens>(dm, ui, session, &window);
     m_sales = std::make_unique<sales::ui::SalesScreens>(dm, ui, session, &window, &settings,
                                                          shell::Settings::defaultSettingsPath());
     m_accounts->setInvoiceViewer([this](std::int64_t id) { m_sales->showInvoice(id); });
     m_shell->registerWith(ui);
     m_accounts->registerWith(ui);
+    m_payroll->registerWith(ui);
     m_stock->registerWith(ui);
     m_sales->registerWith(ui);
     ui.registerScreen("F_Qrcode", [this] { return execLazily(m_qrcode, &m_window); });
@@ -50,7 +53,8 @@ bool AppScreens::open(const std::string& screen) {
         return true;
     }
     return m_shell->show(screen).has_value() || m_accounts->show(screen).has_value() ||
-           m_stock->show(screen).has_value() || m_sales->show(screen).has_value();
+           m_payroll->show(screen).has_value() || m_stock->show(screen).has_value() ||
+           m_sales->show(screen).has_value();
 }
 
 } // namespace zumraqa::app

@@ -19,6 +19,9 @@ class TF_main;
 namespace zumraqa::accounts::ui {
 class AccountsScreens;
 }
+namespace zumraqa::payroll::ui {
+class PayrollScreens;
+}
 namespace zumraqa::stock::ui {
 class StockScreens;
 }
@@ -47,6 +50,7 @@ public:
 
     shell::ui::ShellScreens& shell() { return *m_shell; }
     accounts::ui::AccountsScreens& accounts() { return *m_accounts; }
+    payroll::ui::PayrollScreens& payroll() { return *m_payroll; }
     stock::ui::StockScreens& stock() { return *m_stock; }
     sales::ui::SalesScreens& sales() { return *m_sales; }
 
@@ -55,6 +59,7 @@ private:
     QDialog m_queries; // the queries window has no content of its own
     std::unique_ptr<shell::ui::ShellScreens> m_shell;
     std::unique_ptr<accounts::ui::AccountsScreens> m_accounts;
+    std::unique_ptr<payroll::ui::PayrollScreens> m_payroll;
     std::unique_ptr<stock::ui::StockScreens> m_stock;
     std::unique_ptr<sales::ui::SalesScreens> m_sales;
     std::unique_ptr<peripherals::TF_Qrcode> m_qrcode;

@@ -421,7 +421,8 @@ bool Payroll::newMonth() {
     if (im.monthTaken(*emp, ym->first, ym->second)) return im.warned(kMonthTaken);
     Dataset& st = im.statement();
     return im.run([&] {
-        st.append();
+        // A row just begun with New and still without its month takes it; otherwise a new row.
+        if (!(st.state() == DatasetState::Insert && st.isNull("MONTHS"))) st.append();
         st.setValue("MONTHS", Value(date.substr(0, 10)));
     });
 }

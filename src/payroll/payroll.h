@@ -113,7 +113,8 @@ public:
     void cancelStatement();
     bool deleteStatement();  // asks
     // The ellipsis of MONTHS: the date picker; a month this employee already has is refused
-    // (kMonthTaken); otherwise a new row of that month.
+    // (kMonthTaken); otherwise a new row of that month (a row begun with New and still without
+    // a month takes it).
     bool newMonth();
     // Enter in the statement grid: WORKING DAYS := the days of the row's month, then posted;
     // refused (kMonthFirst) while MONTHS is empty.

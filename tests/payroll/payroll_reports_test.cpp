@@ -7,13 +7,13 @@
 #include "support/test_support.h"
 
 #include <QGuiApplication>
+#include <QDate>
 #include <QLocale>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <memory>
 
 // The prints are kept beside this program's other artefacts.
-#define ZUMRAQA_ACCOUNTS_ARTEFACTS ZUMRAQA_PAYROLL_ARTEFACTS
 #include "accounts/printed_text.h"
 
 using namespace zumraqa;
@@ -246,8 +246,8 @@ TEST(PrintedSalaryStatement, ALinePerMonthOfTheEmployee) {
         EXPECT_NEAR(at.width(), 21, kMm);
         EXPECT_GT(at.y(), lastY) << "in the order of the months";
         lastY = at.y();
-        // The row's amounts on the month's line, left to right; its working days, empty until
-        // worked out, print nothing.
+        // The row's working days (the whole month) and amounts on the month's line, left to
+        // right.
         std::vector<std::pair<double, QString>> line;
         for (const PageItem& i : page.items)
             if (i.kind == PageItem::Kind::Text && std::abs(i.rect.y() - at.y()) < kMm &&
@@ -255,7 +255,7 @@ TEST(PrintedSalaryStatement, ALinePerMonthOfTheEmployee) {
                 line.emplace_back(i.rect.x(), i.text);
         std::sort(line.begin(), line.end());
         ASSERT_EQ(line.size(), 5u);
-        EXPECT_TRUE(line[0].second.isEmpty()) << line[0].second.toStdString();
+        EXPECT_EQ(line[0].second, QString::number(QDate(r.year, r.month, 1).daysInMonth()));
         for (std::size_t c = 0; c < 4; ++c)
             EXPECT_EQ(line[c + 1].second.toStdString(), r.amounts[c]) << c;
     }

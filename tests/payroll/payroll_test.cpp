@@ -238,6 +238,22 @@ TEST_F(PayrollTest, AMonthIsRefusedOnlyForTheEmployeeWhoHasIt) {
     EXPECT_EQ(statement().state(), DatasetState::Browse);
 }
 
+// New, then the month: the row begun takes the month (an empty statement's first row is made so).
+TEST_F(PayrollTest, ARowBegunWithNewTakesTheMonthPicked) {
+    const auto emp = employee("أحمد");
+    ASSERT_TRUE(pay->insertStatement());
+    statement().setValue("SALARY", Value(365.0));
+    ASSERT_TRUE(month("2024-02-10"));
+    EXPECT_EQ(statement().state(), DatasetState::Insert);
+    EXPECT_EQ(statement().amount("SALARY"), 365.0) << "the same row";
+    statement().setValue(kRate, Value(5.0));
+    ASSERT_TRUE(pay->fillWorkingDays());
+    const auto rows = payroll::listStatement(c(), emp);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].month, "2024-02-10");
+    EXPECT_EQ(rows[0].workingDays, 29);
+}
+
 TEST_F(PayrollTest, DeletesAskFirst) {
     struct Case {
         const char* name;
