@@ -1,6 +1,5 @@
 #include "account_reports.h"
 
-#include <QDate>
 #include <stdexcept>
 
 #include "account_balances.h"
@@ -12,15 +11,12 @@
 namespace zumraqa::accounts {
 
 using reports::PublishedField;
+using reports::dateValue;
 using reports::ReportData;
 using reports::ReportDataset;
 using reports::RowScope;
 
 namespace {
-QVariant dateOf(const std::string& s) {
-    const QDate d = QDate::fromString(QString::fromStdString(s), Qt::ISODate);
-    return d.isValid() ? QVariant(d) : QVariant();
-}
 QVariant amountOf(const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); }
 } // namespace
 
@@ -43,7 +39,7 @@ ReportData statementData(data::DataModule& dm, const AccountStatement& st, std::
                          QStringLiteral("Value2"), QStringLiteral("Balance"), QStringLiteral("ID_No"),
                          QStringLiteral("Notes")});
     for (const StatementRow& r : st.rows())
-        sheet.appendRow({QVariant(static_cast<qlonglong>(r.id)), dateOf(r.DateTran), amountOf(r.Value1),
+        sheet.appendRow({QVariant(static_cast<qlonglong>(r.id)), dateValue(r.DateTran), amountOf(r.Value1),
                          amountOf(r.Value2), QVariant(r.Balance), QVariant(static_cast<qlonglong>(r.ID_No)),
                          QVariant(QString::fromStdString(r.Notes))});
     out.add(std::move(sheet));
@@ -57,7 +53,7 @@ ReportData statementData(data::DataModule& dm, const AccountStatement& st, std::
     ReportDataset period(QStringLiteral("frxDB_DateFromTo"),
                          {QStringLiteral("FromDate"), QStringLiteral("ToDate"), QStringLiteral("Balance_before"),
                           QStringLiteral("v1"), QStringLiteral("v2")});
-    period.appendRow({dateOf(p.FromDate), dateOf(p.ToDate), QVariant(p.Balance_before), QVariant(p.v1), QVariant(p.v2)});
+    period.appendRow({dateValue(p.FromDate), dateValue(p.ToDate), QVariant(p.Balance_before), QVariant(p.v1), QVariant(p.v2)});
     out.add(std::move(period));
 
     if (!dm.infoCompany->active()) dm.infoCompany->open();

@@ -1,23 +1,17 @@
 #include "cash_book_report.h"
 
+#include "account_reports.h"
 #include "cash_book.h"
 #include "data/data_module.h"
 #include "reports/report_template.h"
-#include "reports/template_paths.h"
-
-#include <QDate>
-#include <stdexcept>
 
 namespace zumraqa::accounts {
 
+using reports::dateValue;
 using reports::ReportData;
 using reports::ReportDataset;
 
 namespace {
-QVariant dateOf(const std::string& s) {
-    const QDate d = QDate::fromString(QString::fromStdString(s), Qt::ISODate);
-    return d.isValid() ? QVariant(d) : QVariant();
-}
 QVariant amountOf(const std::optional<double>& v) {
     return v ? QVariant(*v) : QVariant();
 }
@@ -31,7 +25,7 @@ ReportData cashBookData(data::DataModule& dm, const CashBook& book) {
                          QStringLiteral("ID_No"), QStringLiteral("Notes")});
     for (const StatementRow& r : book.rows())
         // The opening row stands for no document: its number prints empty.
-        sheet.appendRow({QVariant(static_cast<qlonglong>(r.id)), dateOf(r.DateTran),
+        sheet.appendRow({QVariant(static_cast<qlonglong>(r.id)), dateValue(r.DateTran),
                          amountOf(r.Value1), amountOf(r.Value2), QVariant(r.Balance),
                          r.ID_No ? QVariant(static_cast<qlonglong>(r.ID_No)) : QVariant(),
                          QVariant(QString::fromStdString(r.Notes))});
@@ -42,7 +36,7 @@ ReportData cashBookData(data::DataModule& dm, const CashBook& book) {
                          {QStringLiteral("FromDate"), QStringLiteral("ToDate"),
                           QStringLiteral("v1"), QStringLiteral("v2"),
                           QStringLiteral("Balance_before")});
-    period.appendRow({dateOf(p.FromDate), dateOf(p.ToDate), QVariant(p.v1), QVariant(p.v2),
+    period.appendRow({dateValue(p.FromDate), dateValue(p.ToDate), QVariant(p.v1), QVariant(p.v2),
                       QVariant(p.Balance_before)});
     out.add(std::move(period));
 
@@ -65,10 +59,7 @@ ReportData cashBookData(data::DataModule& dm, const CashBook& book) {
 }
 
 reports::Document layoutCashBook(data::DataModule& dm, const CashBook& book) {
-    const QString path = reports::findTemplate(kCashBookTemplate);
-    if (path.isEmpty())
-        throw std::runtime_error("no report template " + kCashBookTemplate.toStdString());
-    return reports::layoutReport(reports::loadTemplate(path), cashBookData(dm, book));
+    return layoutAccountsReport(kCashBookTemplate, cashBookData(dm, book));
 }
 
 } // namespace zumraqa::accounts

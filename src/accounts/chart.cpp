@@ -6,6 +6,7 @@
 #include "data/query_dataset.h"
 #include "data/schema.h"
 #include "data/table_dataset.h"
+#include "dataset_hooks.h"
 #include "shell/interaction.h"
 
 #include <algorithm>
@@ -215,36 +216,6 @@ std::string nameProblem(const std::string& name, std::size_t chars) {
 }
 
 } // namespace
-
-void DatasetHooks::add(Handler& slot, Handler rule) {
-    m_handlers.emplace_back(&slot, slot);
-    if (Handler previous = slot)
-        slot = [previous, rule](data::Dataset& d) {
-            previous(d);
-            rule(d);
-        };
-    else
-        slot = std::move(rule);
-}
-
-void DatasetHooks::around(Around& slot, Around rule) {
-    m_arounds.emplace_back(&slot, slot);
-    if (Around previous = slot)
-        slot = [previous, rule](data::Dataset& d, const std::function<void()>& post) {
-            previous(d, [&] { rule(d, post); });
-        };
-    else
-        slot = std::move(rule);
-}
-
-void DatasetHooks::restore() {
-    for (auto it = m_handlers.rbegin(); it != m_handlers.rend(); ++it)
-        *it->first = std::move(it->second);
-    for (auto it = m_arounds.rbegin(); it != m_arounds.rend(); ++it)
-        *it->first = std::move(it->second);
-    m_handlers.clear();
-    m_arounds.clear();
-}
 
 // --- reading the chart ---
 

@@ -21,30 +21,6 @@ class Interaction;
 
 namespace zumraqa::accounts {
 
-// Rules attached to a shared dataset's handlers beside those other objects attached: each one
-// runs after the handler it found in its slot (an around-post runs inside the one it found).
-// restore() (and the destructor) puts back what each slot held before; rules attached to the
-// same slot afterwards go with it, so objects sharing a dataset are released in the reverse
-// order of their making.
-class DatasetHooks {
-public:
-    using Handler = std::function<void(data::Dataset&)>;
-    using Around = std::function<void(data::Dataset&, const std::function<void()>&)>;
-
-    DatasetHooks() = default;
-    DatasetHooks(const DatasetHooks&) = delete;
-    DatasetHooks& operator=(const DatasetHooks&) = delete;
-    ~DatasetHooks() { restore(); }
-
-    void add(Handler& slot, Handler rule);
-    void around(Around& slot, Around rule);
-    void restore();
-
-private:
-    std::vector<std::pair<Handler*, Handler>> m_handlers;
-    std::vector<std::pair<Around*, Around>> m_arounds;
-};
-
 // Texts of the chart of accounts (screen F_TreeAccounts, picker F_Select_Accounts).
 inline constexpr const char* kChartNameRequired = "عفواً يجب ادخال اسم الحساب / the account needs a name";
 inline constexpr const char* kChartBadCode =

@@ -7,6 +7,7 @@
 #include "data/data_module.h"
 #include "data/errors.h"
 #include "data/table_dataset.h"
+#include "dataset_hooks.h"
 #include "shell/interaction.h"
 
 #include <cmath>

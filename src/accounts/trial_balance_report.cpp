@@ -1,24 +1,18 @@
 #include "trial_balance_report.h"
 
+#include "account_reports.h"
 #include "chart.h"
 #include "data/data_module.h"
 #include "reports/report_template.h"
-#include "reports/template_paths.h"
 #include "trial_balance.h"
-
-#include <QDate>
-#include <stdexcept>
 
 namespace zumraqa::accounts {
 
+using reports::dateValue;
 using reports::ReportData;
 using reports::ReportDataset;
 
 namespace {
-QVariant dateOf(const std::string& s) {
-    const QDate d = QDate::fromString(QString::fromStdString(s), Qt::ISODate);
-    return d.isValid() ? QVariant(d) : QVariant();
-}
 QVariant textOf(const std::string& s) {
     return QVariant(QString::fromStdString(s));
 }
@@ -41,7 +35,7 @@ ReportData trialBalanceData(data::DataModule& dm, const TrialBalance& trial) {
                           QStringLiteral("v1"), QStringLiteral("v2"), QStringLiteral("Balance")});
     const bool known = trial.level >= 1 && trial.level <= 4;
     period.appendRow(
-        {dateOf(trial.from), dateOf(trial.to), QVariant(trial.level),
+        {dateValue(trial.from), dateValue(trial.to), QVariant(trial.level),
          known ? QVariant(QString::fromUtf8(kChartLevelTitles[trial.level - 1]).trimmed())
                : QVariant(),
          QVariant(trial.debits), QVariant(trial.credits), QVariant(trial.debits - trial.credits)});
@@ -53,10 +47,7 @@ ReportData trialBalanceData(data::DataModule& dm, const TrialBalance& trial) {
 }
 
 reports::Document layoutTrialBalance(data::DataModule& dm, const TrialBalance& trial) {
-    const QString path = reports::findTemplate(kTrialBalanceTemplate);
-    if (path.isEmpty())
-        throw std::runtime_error("no report template " + kTrialBalanceTemplate.toStdString());
-    return reports::layoutReport(reports::loadTemplate(path), trialBalanceData(dm, trial));
+    return layoutAccountsReport(kTrialBalanceTemplate, trialBalanceData(dm, trial));
 }
 
 } // namespace zumraqa::accounts

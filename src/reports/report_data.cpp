@@ -132,6 +132,11 @@ ReportDataset adaptDataset(const QString& name, data::Dataset& ds, RowScope scop
     return out;
 }
 
+QVariant dateValue(const std::string& isoDate) {
+    const QDate d = QDate::fromString(QString::fromStdString(isoDate), Qt::ISODate);
+    return d.isValid() ? QVariant(d) : QVariant();
+}
+
 ReportDataset companyInfoDataset(data::Dataset& infoCompany) {
     return adaptDataset(QStringLiteral("frxDBinfoCompany"), infoCompany, RowScope::CurrentRow,
                         {{QStringLiteral("رقم الشركة"), "id"},

@@ -74,6 +74,9 @@ enum class RowScope { AllRows, CurrentRow };
 ReportDataset adaptDataset(const QString& name, data::Dataset& ds, RowScope scope,
                            const std::vector<PublishedField>& fields = {});
 
+// A stored date ("YYYY-MM-DD") as a report value: the date, or nothing when the text is none.
+QVariant dateValue(const std::string& isoDate);
+
 // The company-information dataset every letterhead prints: frxDBinfoCompany over infoCompany.
 ReportDataset companyInfoDataset(data::Dataset& infoCompany);
 

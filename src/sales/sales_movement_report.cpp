@@ -5,21 +5,16 @@
 #include "reports/template_paths.h"
 #include "stock/xlsx_export.h"
 
-#include <QDate>
 #include <stdexcept>
 
 namespace zumraqa::sales {
 
 using data::Value;
+using reports::dateValue;
 using reports::ReportData;
 using reports::ReportDataset;
 
 namespace {
-
-QVariant dateOf(const std::string& s) {
-    const QDate d = QDate::fromString(QString::fromStdString(s), Qt::ISODate);
-    return d.isValid() ? QVariant(d) : QVariant();
-}
 
 QVariant textOf(const std::string& s) {
     return s.empty() ? QVariant() : QVariant(QString::fromStdString(s));
@@ -48,7 +43,7 @@ ReportData salesMovementData(data::DataModule& dm, const SalesMovementFilter& fi
          QStringLiteral("StNo"), QStringLiteral("NameSt"), QStringLiteral("idDisplay"),
          QStringLiteral("Lookup_Type_Pay"), QStringLiteral("notes"), QStringLiteral("Tot")});
     for (const SalesMovementRow& r : rows)
-        list.appendRow({QVariant(static_cast<qlonglong>(r.id)), dateOf(r.date), textOf(r.time),
+        list.appendRow({QVariant(static_cast<qlonglong>(r.id)), dateValue(r.date), textOf(r.time),
                         idOf(r.account), textOf(r.accountName), idOf(r.payType),
                         textOf(r.payTypeName), textOf(r.notes), QVariant(r.total)});
     out.add(std::move(list));
@@ -58,7 +53,7 @@ ReportData salesMovementData(data::DataModule& dm, const SalesMovementFilter& fi
         QStringLiteral("frxDB_Period"),
         {QStringLiteral("من تاريخ"), QStringLiteral("الي تاريخ"), QStringLiteral("طريقة الدفع")});
     period.appendRow(
-        {dateOf(filter.from), dateOf(filter.to),
+        {dateValue(filter.from), dateValue(filter.to),
          filter.payType ? textOf(payTypeName(dm.connection(), *filter.payType)) : QVariant()});
     out.add(std::move(period));
 

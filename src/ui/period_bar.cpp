@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <vector>
 
@@ -34,6 +35,20 @@ PeriodPickers periodPickers(QWidget* parent) {
     p.fromCaption = captionFor(fromText, p.from, parent);
     p.toCaption = captionFor(toText, p.to, parent);
     return p;
+}
+
+QHBoxLayout* periodRow(const PeriodPickers& period) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(period.fromCaption);
+    row->addWidget(period.from);
+    row->addSpacing(8);
+    row->addWidget(period.toCaption);
+    row->addWidget(period.to);
+    return row;
+}
+
+std::string pickedDate(const QDateEdit& picker) {
+    return picker.date().toString(Qt::ISODate).toStdString();
 }
 
 QLabel* captionFor(const QString& text, QWidget* buddy, QWidget* parent) {

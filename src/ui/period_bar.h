@@ -3,9 +3,11 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
 class QLabel;
 class QWidget;
 
@@ -27,6 +29,10 @@ struct PeriodPickers {
     QLabel* toCaption;
 };
 PeriodPickers periodPickers(QWidget* parent);
+// A bar begun with the period, each picker after its caption; the screen adds the rest.
+QHBoxLayout* periodRow(const PeriodPickers& period);
+// The date a picker holds, as dates are stored ("YYYY-MM-DD").
+std::string pickedDate(const QDateEdit& picker);
 
 // A caption naming `buddy` (its mnemonic moves there).
 QLabel* captionFor(const QString& text, QWidget* buddy, QWidget* parent);

@@ -1,8 +1,8 @@
 // The cash book's print, rendered to PDF and read back.
 // (The Qt application and the font substitutions come from the environment of this test
 // program's account report tests.)
-#include "accounts/cash_book.h"
 #include "accounts/account_reports.h"
+#include "accounts/cash_book.h"
 #include "accounts/cash_book_report.h"
 #include "printed_text.h"
 #include "support/test_support.h"
@@ -16,6 +16,8 @@
 
 using namespace zumraqa;
 using test::amounts;
+using test::expectAmounts;
+using test::lines;
 using test::logoPng;
 using test::printed;
 
@@ -55,26 +57,6 @@ struct Shop {
         return c.lastInsertId();
     }
 };
-
-// The printed lines holding `s`, spaces aside (pdftotext may part an Arabic letter from its mark).
-QStringList lines(const QString& text, const QString& s) {
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    const QString want = QString(s).remove(space);
-    QStringList out;
-    for (const QString& l : text.split(u'\n'))
-        if (QString(l).remove(space).contains(want)) out << l;
-    return out;
-}
-QStringList lines(const QString& text, const char* s) {
-    return lines(text, QString::fromUtf8(s));
-}
-
-void expectAmounts(const QString& line, const std::vector<double>& want) {
-    const auto got = amounts(line);
-    ASSERT_EQ(got.size(), want.size()) << line.toStdString();
-    for (std::size_t i = 0; i < want.size(); ++i)
-        EXPECT_NEAR(got[i], want[i], kTol) << line.toStdString();
-}
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "shell/ui/qt_interaction.h"
 #include "shell/ui/screen_dialog.h"
 #include "shell/ui/screen_look.h"
+#include "support/discard_changes_support.h"
 #include "support/test_support.h"
 #include "ui/db_navigator.h"
 #include "ui/guard.h"
@@ -21,10 +22,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QTabWidget>
-#include <QTest>
-#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -36,76 +34,8 @@ using shell::Answer;
 
 namespace {
 
-// Answers the program's message boxes as a user clicking them: the save-changes question
-// with the button the case chooses, any other message with OK. Every text shown is kept.
-class MessageClicker : public QObject {
-public:
-    MessageClicker() { qApp->installEventFilter(this); }
-    ~MessageClicker() override { qApp->removeEventFilter(this); }
-
-    void answerWith(Answer a) {
-        m_button = a == Answer::Yes  ? QMessageBox::Yes
-                   : a == Answer::No ? QMessageBox::No
-                                     : QMessageBox::Cancel;
-    }
-    std::vector<std::string> seen;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        auto* box = qobject_cast<QMessageBox*>(watched);
-        if (!box || e->type() != QEvent::Show) return false;
-        seen.push_back(box->text().toStdString());
-        const QMessageBox::StandardButton b =
-            box->text() == QString::fromUtf8(shell::ui::kSaveChangesQuestion) ? m_button
-                                                                              : QMessageBox::Ok;
-        QMetaObject::invokeMethod(
-            box,
-            [box, b] {
-                if (QAbstractButton* button = box->button(b))
-                    button->click();
-                else
-                    box->reject();
-            },
-            Qt::QueuedConnection);
-        return false;
-    }
-
-private:
-    QMessageBox::StandardButton m_button = QMessageBox::Cancel;
-};
-
-// The three ways out of a screen: its own close button, Escape, and the window's close box.
-enum class Way { Button, Escape, CloseBox };
-
-const char* wayName(Way w) {
-    return w == Way::Button ? "button" : w == Way::Escape ? "Escape" : "close box";
-}
-const char* answerName(Answer a) {
-    return a == Answer::Yes ? "Yes" : a == Answer::No ? "No" : "Cancel";
-}
-
-void leave(QDialog& w, Way way, const char* button) {
-    switch (way) {
-    case Way::Button:
-        child<QAbstractButton>(w, button)->click();
-        break;
-    case Way::Escape:
-        QTest::keyClick(&w, Qt::Key_Escape);
-        break;
-    case Way::CloseBox:
-        w.close();
-        break;
-    }
-}
-
 void typeOver(QWidget& w, const char* box, const QString& text) {
-    auto* e = child<QLineEdit>(w, box);
-    e->setFocus();
-    e->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(e, Qt::Key_Backspace);
-    else
-        typeText(e, text);
+    test::typeOver(*child<QLineEdit>(w, box), text);
 }
 
 struct DiscardChanges : ::testing::Test {
@@ -114,7 +44,7 @@ struct DiscardChanges : ::testing::Test {
     shell::ui::QtInteraction qt;
     std::unique_ptr<shell::Session> session;
     std::unique_ptr<accounts::ui::AccountsScreens> screens;
-    MessageClicker clicker;
+    test::MessageClicker clicker;
     std::vector<QString> errors;
     std::int64_t account = 0;
 
@@ -140,49 +70,6 @@ struct DiscardChanges : ::testing::Test {
     }
 };
 
-// One screen with something typed on it: how the old value is put back in the database, how
-// the change is typed, where it is read back and which close button the screen has.
-struct Screen {
-    const char* name;
-    std::function<QDialog&()> window;
-    std::function<void()> reset;
-    std::function<void(QDialog&)> type;
-    std::function<std::string()> stored;
-    const char* closeButton;
-    std::string typed;
-};
-
-void runCases(DiscardChanges& t, const std::vector<Screen>& screens) {
-    const std::string old = "القديم";
-    for (const Screen& s : screens) {
-        for (Way way : {Way::Button, Way::Escape, Way::CloseBox}) {
-            for (Answer answer : {Answer::Yes, Answer::No, Answer::Cancel}) {
-                SCOPED_TRACE(std::string(s.name) + ", " + wayName(way) + ", " + answerName(answer));
-                s.reset();
-                QDialog& w = s.window();
-                ASSERT_TRUE(showActive(&w));
-                s.type(w);
-                t.clicker.seen.clear();
-                t.clicker.answerWith(answer);
-                leave(w, way, s.closeButton);
-                QApplication::processEvents();
-                EXPECT_EQ(t.clicker.seen,
-                          std::vector<std::string>{shell::ui::kSaveChangesQuestion});
-                EXPECT_EQ(w.isVisible(), answer == Answer::Cancel);
-                EXPECT_EQ(s.stored(), answer == Answer::Yes ? s.typed : old);
-                if (w.isVisible()) {
-                    // Still being typed: the second time, No lets the screen go.
-                    t.clicker.answerWith(Answer::No);
-                    leave(w, Way::CloseBox, s.closeButton);
-                    QApplication::processEvents();
-                    EXPECT_FALSE(w.isVisible());
-                    EXPECT_EQ(s.stored(), old);
-                }
-            }
-        }
-    }
-}
-
 } // namespace
 
 TEST_F(DiscardChanges, VoucherScreensAskBeforeDroppingATypedVoucher) {
@@ -200,7 +87,7 @@ TEST_F(DiscardChanges, VoucherScreensAskBeforeDroppingATypedVoucher) {
             if (data::Dataset* total = dm->dataset("Q_In_money_Sum_All")) refresh(*total);
         };
     };
-    const std::vector<Screen> screensUnderTest = {
+    const std::vector<test::DiscardCase> screensUnderTest = {
         {"receipts", [this]() -> QDialog& { return screens->inMoney(); }, voucher("in_money"),
          [](QDialog& w) { typeOver(w, "NotesEdit", u8("الجديد")); },
          [this] { return stored("SELECT notes FROM in_money"); }, "B_Close", "الجديد"},
@@ -211,7 +98,7 @@ TEST_F(DiscardChanges, VoucherScreensAskBeforeDroppingATypedVoucher) {
          },
          [this] { return stored("SELECT notes FROM out_money"); }, "B_Close", "الجديد"},
     };
-    runCases(*this, screensUnderTest);
+    test::runDiscardCases(clicker, screensUnderTest, "القديم");
 
     // A stored receipt's total follows a change saved on the way out.
     auto& receipts = screens->inMoney();
@@ -262,7 +149,7 @@ TEST_F(DiscardChanges, VoucherScreensAskBeforeDroppingATypedVoucher) {
 TEST_F(DiscardChanges, AccountsRegisterAsksBeforeDroppingATypedAccountTypeOrDependant) {
     auto& w = screens->accounts();
     auto page = [&w](int index) { child<QTabWidget>(w, "Pg")->setCurrentIndex(index); };
-    const std::vector<Screen> screensUnderTest = {
+    const std::vector<test::DiscardCase> screensUnderTest = {
         {"account", [&w]() -> QDialog& { return w; },
          [this] {
              test::exec(dm->connection(), "UPDATE STUDENT SET name_st = 'القديم' WHERE no_st = :a",
@@ -306,7 +193,7 @@ TEST_F(DiscardChanges, AccountsRegisterAsksBeforeDroppingATypedAccountTypeOrDepe
          [this] { return stored("SELECT group_concat(Name_Child) FROM Child"); }, "B_Close",
          "ابن جديد"},
     };
-    runCases(*this, screensUnderTest);
+    test::runDiscardCases(clicker, screensUnderTest, "القديم");
     EXPECT_EQ(dm->ABSTable_Accounts->state(), data::DatasetState::Browse);
     EXPECT_EQ(dm->ABSTable_Type_Account->state(), data::DatasetState::Browse);
     EXPECT_EQ(dm->Child->state(), data::DatasetState::Browse);

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the accounts' report tests store for a print (the company's logo) and read back of the
-// printed document.
+// printed document: its text, the lines holding a text and the amounts on a line.
 
 #include "reports/report_output.h"
 #include "support/test_support.h"
@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -53,7 +54,7 @@ inline std::vector<double> amounts(const QString& line) {
 inline QString printed(const reports::Document& doc, const TempDir& dir, const std::string& name) {
     const QString pdf = QString::fromStdString(dir.file(name + ".pdf"));
     reports::writePdf(doc, pdf);
-    const QString pngs = QStringLiteral(ZUMRAQA_ACCOUNTS_ARTEFACTS);
+    const QString pngs = QStringLiteral(ZUMRAQA_ARTEFACTS);
     QDir().mkpath(pngs);
     reports::writePngs(doc, pngs + u'/' + QString::fromStdString(name), 100);
     const auto r = runProgram("/usr/bin/pdftotext", {"-layout", pdf.toStdString(), "-"});
@@ -62,6 +63,27 @@ inline QString printed(const reports::Document& doc, const TempDir& dir, const s
     text.remove(QRegularExpression(
         QStringLiteral("[\\x{200e}\\x{200f}\\x{202a}-\\x{202e}\\x{2066}-\\x{2069}]")));
     return text;
+}
+
+// The printed lines holding `s`, spaces aside (pdftotext may part an Arabic letter from its mark).
+inline QStringList lines(const QString& text, const QString& s) {
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    const QString want = QString(s).remove(space);
+    QStringList out;
+    for (const QString& l : text.split(u'\n'))
+        if (QString(l).remove(space).contains(want)) out << l;
+    return out;
+}
+inline QStringList lines(const QString& text, const char* s) {
+    return lines(text, QString::fromUtf8(s));
+}
+
+// The amounts printed on the line are these, left to right, to the thousandth.
+inline void expectAmounts(const QString& line, const std::vector<double>& want) {
+    const auto got = amounts(line);
+    ASSERT_EQ(got.size(), want.size()) << line.toStdString();
+    for (std::size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-3) << line.toStdString();
 }
 
 } // namespace zumraqa::test

@@ -6,16 +6,15 @@
 #include "printed_text.h"
 #include "support/test_support.h"
 
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace zumraqa;
-using test::amounts;
+using test::expectAmounts;
+using test::lines;
 using test::printed;
 
 namespace {
 
-constexpr double kTol = 1e-3;
 const char* const kCompany = "شركة الواحة للتجارة";
 
 struct Shop {
@@ -39,19 +38,6 @@ accounts::TrialRow row(const char* path, const char* name, double debit, double 
     r.debit = debit;
     r.credit = credit;
     return r;
-}
-
-// The printed lines holding `s`, spaces aside (pdftotext may part an Arabic letter from its mark).
-QStringList lines(const QString& text, const QString& s) {
-    static const QRegularExpression space(QStringLiteral("\\s+"));
-    const QString want = QString(s).remove(space);
-    QStringList out;
-    for (const QString& l : text.split(u'\n'))
-        if (QString(l).remove(space).contains(want)) out << l;
-    return out;
-}
-QStringList lines(const QString& text, const char* s) {
-    return lines(text, QString::fromUtf8(s));
 }
 
 } // namespace
@@ -92,18 +78,11 @@ TEST(PrintedTrialBalance, RowsAndTotalsWithThePeriodAndLevel) {
         const auto found = lines(text, w.path);
         ASSERT_EQ(found.size(), 1) << w.path << "\n" << text.toStdString();
         EXPECT_FALSE(lines(found[0], w.name).isEmpty()) << found[0].toStdString();
-        const auto got = amounts(found[0]);
-        ASSERT_EQ(got.size(), w.amounts.size()) << found[0].toStdString();
-        for (std::size_t i = 0; i < got.size(); ++i)
-            EXPECT_NEAR(got[i], w.amounts[i], kTol) << found[0].toStdString();
+        expectAmounts(found[0], w.amounts);
     }
     const auto totals = lines(text, "المجموع");
     ASSERT_EQ(totals.size(), 1) << text.toStdString();
-    const auto sums = amounts(totals[0]);
-    ASSERT_EQ(sums.size(), 3u) << totals[0].toStdString();
-    EXPECT_NEAR(sums[0], 0, kTol);
-    EXPECT_NEAR(sums[1], 3700.25, kTol);
-    EXPECT_NEAR(sums[2], 3700.25, kTol);
+    expectAmounts(totals[0], {0, 3700.25, 3700.25});
     EXPECT_TRUE(totals[0].contains(QStringLiteral("3,700.250"))) << totals[0].toStdString();
 }
 

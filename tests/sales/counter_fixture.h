@@ -1,11 +1,15 @@
 #pragma once
 
 // What the counter's tests share: every invoice header and line as stored, to compare before
-// and after a key that should change nothing.
+// and after a key that should change nothing; the controls Tab stops at round the sales screen.
 
 #include "data/data_module.h"
 
+#include <QWidget>
+#include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace screen_test {
 
@@ -22,6 +26,19 @@ inline std::string invoiceSnapshot(zumraqa::data::DataModule& dm) {
         for (int c = 0; c < 8; ++c)
             out += lines->column(c).toString() + "|";
     return out;
+}
+
+// Tab round the sales screen from the barcode box (the controls it went through in `seen`)
+// stops once at every control of a sale, each grid crossed in one key.
+inline void expectEachSaleControlOnce(const std::vector<QWidget*>& seen) {
+    auto visits = [&](const char* name) {
+        return std::count_if(seen.begin(), seen.end(), [&](QWidget* w) {
+            return w && w->objectName() == QLatin1String(name);
+        });
+    };
+    for (const char* name : {"NumberBox1", "CheckBox1", "RzDBGrid2", "SMDBGrid1", "B_Save",
+                             "B_Lock", "B_Print", "B_CustList", "B_append", "no_voucher"})
+        EXPECT_EQ(visits(name), 1) << name;
 }
 
 } // namespace screen_test

@@ -346,14 +346,7 @@ TEST_F(Counter, TabLeavesEveryGridAndCtrlTabMovesInsideIt) {
         seen.push_back(focus());
     }
     ASSERT_EQ(focus(), barcode()) << "Tab comes round to the barcode box";
-    auto visits = [&](const char* name) {
-        return std::count_if(seen.begin(), seen.end(), [&](QWidget* w) {
-            return w && w->objectName() == QLatin1String(name);
-        });
-    };
-    for (const char* name : {"NumberBox1", "CheckBox1", "RzDBGrid2", "SMDBGrid1", "B_Save",
-                             "B_Lock", "B_Print", "B_CustList", "B_append", "no_voucher"})
-        EXPECT_EQ(visits(name), 1) << name;
+    expectEachSaleControlOnce(seen);
 }
 
 TEST_F(Counter, EscapeInAPickerLeavesTheInvoiceAsItWas) {

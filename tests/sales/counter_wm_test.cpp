@@ -410,14 +410,7 @@ TEST_F(CounterOnTheDesktop, TabGoesRoundTheSalesScreenAndBackToTheBarcode) {
                 << "Tab left the window at " << nameOf(focus()).toStdString();
         }
         ASSERT_EQ(focus(), barcode()) << "Tab comes round to the barcode box";
-        auto visits = [&](const char* name) {
-            return std::count_if(seen.begin(), seen.end(), [&](QWidget* w) {
-                return w && w->objectName() == QLatin1String(name);
-            });
-        };
-        for (const char* name : {"NumberBox1", "CheckBox1", "RzDBGrid2", "SMDBGrid1", "B_Save",
-                                 "B_Lock", "B_Print", "B_CustList", "B_append", "no_voucher"})
-            EXPECT_EQ(visits(name), 1) << name;
+        expectEachSaleControlOnce(seen);
         // Shift+Tab goes back the same way.
         hands.press(Qt::Key_Backtab, Qt::ShiftModifier);
         EXPECT_EQ(focus(), seen.back());

@@ -10,15 +10,13 @@
 #include "shell/ui/tf_setting.h"
 #include "shell/ui/tf_type_pay.h"
 #include "shell/users.h"
+#include "support/discard_changes_support.h"
 #include "support/test_support.h"
 #include "ui/guard.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QTest>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -28,6 +26,10 @@
 using namespace zumraqa;
 using data::Value;
 using shell::Answer;
+using test::answerName;
+using test::leave;
+using test::typeOver;
+using test::Way;
 
 namespace {
 
@@ -41,77 +43,6 @@ void click(QObject& parent, const char* button) {
     find<QAbstractButton>(parent, button).click();
 }
 
-// Types as a user does, Arabic letters included.
-void typeOver(QLineEdit& box, const QString& text) {
-    box.setFocus();
-    box.selectAll();
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, &box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-}
-
-// Answers the program's message boxes as a user clicking them: the save-changes question
-// with the button the case chooses, any other message with OK. Every text shown is kept.
-class MessageClicker : public QObject {
-public:
-    MessageClicker() { qApp->installEventFilter(this); }
-    ~MessageClicker() override { qApp->removeEventFilter(this); }
-
-    void answerWith(Answer a) {
-        m_button = a == Answer::Yes  ? QMessageBox::Yes
-                   : a == Answer::No ? QMessageBox::No
-                                     : QMessageBox::Cancel;
-    }
-    std::vector<std::string> seen;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        auto* box = qobject_cast<QMessageBox*>(watched);
-        if (!box || e->type() != QEvent::Show) return false;
-        seen.push_back(box->text().toStdString());
-        const QMessageBox::StandardButton b =
-            box->text() == QString::fromUtf8(shell::ui::kSaveChangesQuestion) ? m_button
-                                                                              : QMessageBox::Ok;
-        QMetaObject::invokeMethod(
-            box,
-            [box, b] {
-                if (QAbstractButton* button = box->button(b))
-                    button->click();
-                else
-                    box->reject();
-            },
-            Qt::QueuedConnection);
-        return false;
-    }
-
-private:
-    QMessageBox::StandardButton m_button = QMessageBox::Cancel;
-};
-
-// The three ways out of a screen: its own close button, Escape, and the window's close box.
-enum class Way { Button, Escape, CloseBox };
-
-const char* wayName(Way w) {
-    return w == Way::Button ? "button" : w == Way::Escape ? "Escape" : "close box";
-}
-const char* answerName(Answer a) {
-    return a == Answer::Yes ? "Yes" : a == Answer::No ? "No" : "Cancel";
-}
-
-void leave(QDialog& w, Way way, const char* button) {
-    switch (way) {
-    case Way::Button:
-        click(w, button);
-        break;
-    case Way::Escape:
-        QTest::keyClick(&w, Qt::Key_Escape);
-        break;
-    case Way::CloseBox:
-        w.close();
-        break;
-    }
-    QApplication::processEvents();
-}
-
 // A real database with its administrator (id 1) logged in; the screens ask through message
 // boxes that the clicker answers.
 struct DiscardChanges : ::testing::Test {
@@ -120,7 +51,7 @@ struct DiscardChanges : ::testing::Test {
     shell::ui::QtInteraction qt;
     std::unique_ptr<shell::Session> session =
         std::make_unique<shell::Session>(dm->connection(), *shell::loadUser(dm->connection(), 1));
-    MessageClicker clicker;
+    test::MessageClicker clicker;
     std::vector<std::string> errors;
 
     DiscardChanges() {
@@ -150,80 +81,48 @@ TEST_F(DiscardChanges, ListsAskBeforeDroppingATypedRow) {
     dm->ABSTable_users->refresh();
     test::exec(dm->connection(), "INSERT INTO YEAR_DIPLOMA (ID, YEAR_STUDY) VALUES (90, 'القديم')");
 
-    struct Screen {
-        const char* name;
-        QDialog& window;
-        const char* closeButton;
-        std::function<void()> reset;
-        std::function<void()> type;
-        std::function<std::string()> stored;
-        std::string typed;
-    };
-    const Screen screens[] = {
-        {"payment methods", typePay, "BitBtn2",
+    auto window = [](QDialog& w) { return [&w]() -> QDialog& { return w; }; };
+    const std::vector<test::DiscardCase> screens = {
+        {"payment methods", window(typePay),
          [this] { onlyRow(*dm->Type_Pay, "Type_Pay", "Type_Pay"); },
-         [&] {
-             click(find(typePay, "DBNavigator1"), "nbEdit");
+         [this](QDialog& w) {
+             click(find(w, "DBNavigator1"), "nbEdit");
              dm->Type_Pay->setValue("Type_Pay", Value("شيك"));
          },
-         [this] { return stored("SELECT Type_Pay FROM Type_Pay"); }, "شيك"},
-        {"labs", lab, "BitBtn1", [this] { onlyRow(*dm->Lab, "LEVEL", "LEVEL"); },
-         [&] {
-             click(find(lab, "DBNavigator1"), "nbEdit");
+         [this] { return stored("SELECT Type_Pay FROM Type_Pay"); }, "BitBtn2", "شيك"},
+        {"labs", window(lab), [this] { onlyRow(*dm->Lab, "LEVEL", "LEVEL"); },
+         [this](QDialog& w) {
+             click(find(w, "DBNavigator1"), "nbEdit");
              dm->Lab->setValue("LEVEL", Value("مختبر الشرق"));
          },
-         [this] { return stored("SELECT LEVEL FROM LEVEL"); }, "مختبر الشرق"},
-        {"users", setting, "B_Close",
+         [this] { return stored("SELECT LEVEL FROM LEVEL"); }, "BitBtn1", "مختبر الشرق"},
+        {"users", window(setting),
          [&] {
              test::exec(dm->connection(), "UPDATE users SET UserName = 'القديم' WHERE id = :id",
                         {{"id", Value(clerk)}});
              dm->ABSTable_users->refresh();
          },
-         [&] {
+         [&](QDialog& w) {
              ASSERT_TRUE(dm->ABSTable_users->locate("id", Value(clerk)));
-             typeOver(find<QLineEdit>(setting, "E_Username"), QStringLiteral("سالم"));
+             typeOver(find<QLineEdit>(w, "E_Username"), QStringLiteral("سالم"));
          },
          [&] { return stored("SELECT UserName FROM users WHERE id = " + std::to_string(clerk)); },
-         "سالم"},
-        {"invoice types", setting, "B_Close",
-         [&] {
+         "B_Close", "سالم"},
+        {"invoice types", window(setting),
+         [this] {
              test::exec(dm->connection(),
                         "UPDATE YEAR_DIPLOMA SET YEAR_STUDY = 'القديم' WHERE ID = 90");
              if (dm->Type_Of_Vouvher->active()) dm->Type_Of_Vouvher->refresh();
          },
-         [&] {
+         [this](QDialog&) {
              ASSERT_TRUE(dm->Type_Of_Vouvher->locate("ID", Value(90)));
              dm->Type_Of_Vouvher->edit();
              dm->Type_Of_Vouvher->setValue("YEAR_STUDY", Value("فاتورة آجلة"));
          },
-         [this] { return stored("SELECT YEAR_STUDY FROM YEAR_DIPLOMA WHERE ID = 90"); },
+         [this] { return stored("SELECT YEAR_STUDY FROM YEAR_DIPLOMA WHERE ID = 90"); }, "B_Close",
          "فاتورة آجلة"},
     };
-    for (const Screen& s : screens) {
-        for (Way way : {Way::Button, Way::Escape, Way::CloseBox}) {
-            for (Answer answer : {Answer::Yes, Answer::No, Answer::Cancel}) {
-                SCOPED_TRACE(std::string(s.name) + ", " + wayName(way) + ", " + answerName(answer));
-                s.reset();
-                s.window.show();
-                ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.window));
-                s.window.activateWindow();
-                s.type();
-                clicker.seen.clear();
-                clicker.answerWith(answer);
-                leave(s.window, way, s.closeButton);
-                EXPECT_EQ(clicker.seen, std::vector<std::string>{shell::ui::kSaveChangesQuestion});
-                EXPECT_EQ(s.window.isVisible(), answer == Answer::Cancel);
-                EXPECT_EQ(s.stored(), answer == Answer::Yes ? s.typed : "القديم");
-                if (s.window.isVisible()) {
-                    // Still being typed: the second time, No lets the screen go.
-                    clicker.answerWith(Answer::No);
-                    leave(s.window, Way::CloseBox, s.closeButton);
-                    EXPECT_FALSE(s.window.isVisible());
-                    EXPECT_EQ(s.stored(), "القديم");
-                }
-            }
-        }
-    }
+    test::runDiscardCases(clicker, screens, "القديم");
     for (data::Dataset* ds : {dm->Type_Pay, dm->Lab, dm->ABSTable_users, dm->Type_Of_Vouvher})
         EXPECT_EQ(ds->state(), data::DatasetState::Browse) << ds->name();
 

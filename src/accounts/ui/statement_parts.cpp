@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -33,6 +34,29 @@ QLineEdit* accountSearchBox(QWidget* parent) {
     box->setObjectName(QStringLiteral("SearchBox1"));
     box->setToolTip(QStringLiteral("البحث بواسطة اسم الحساب "));
     return box;
+}
+
+DebitCreditTotals debitCreditTotals(QWidget* parent, const char* debitsName,
+                                    const char* creditsName, const QString& thirdCaption,
+                                    const char* thirdName) {
+    auto amount = [parent](const char* name) {
+        auto* l = new QLabel(parent);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setMinimumWidth(130);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        return l;
+    };
+    DebitCreditTotals t{amount(debitsName), amount(creditsName), amount(thirdName),
+                        new QHBoxLayout};
+    t.row->addWidget(new QLabel(QString::fromUtf8("مجموع المدين"), parent));
+    t.row->addWidget(t.debits);
+    t.row->addSpacing(16);
+    t.row->addWidget(new QLabel(QString::fromUtf8("مجموع الدائن"), parent));
+    t.row->addWidget(t.credits);
+    t.row->addSpacing(16);
+    t.row->addWidget(new QLabel(thirdCaption, parent));
+    t.row->addWidget(t.third);
+    return t;
 }
 
 QTableWidget* statementTable(QWidget* parent) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 class QCheckBox;
+class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QTableWidget;
 class QVBoxLayout;
@@ -25,13 +27,27 @@ class DBGrid;
 namespace zumraqa::accounts::ui {
 
 // What the account statement and the cash book show alike: the account search box, the rows
-// of a statement and the balance list under them.
+// of a statement and the balance list under them; and the debit and credit totals the journal
+// and the trial balance show.
 
 // A money amount as the statement rows show it (empty when there is none).
 QString statementMoney(const std::optional<double>& v);
 
 // "SearchBox1", holding "%" to begin with; what a typed pattern does is the screen's own.
 QLineEdit* accountSearchBox(QWidget* parent);
+
+// The totals under debits and credits: "مجموع المدين", "مجموع الدائن" and a third (the
+// difference, the balance), each an amount box of the given name beside its caption, in a row
+// the screen lays out.
+struct DebitCreditTotals {
+    QLabel* debits;
+    QLabel* credits;
+    QLabel* third;
+    QHBoxLayout* row;
+};
+DebitCreditTotals debitCreditTotals(QWidget* parent, const char* debitsName,
+                                    const char* creditsName, const QString& thirdCaption,
+                                    const char* thirdName);
 
 // "RzDBGrid1": the rows of a statement, read-only, selected by whole rows.
 QTableWidget* statementTable(QWidget* parent);

@@ -9,6 +9,7 @@
 #include "ui/db_grid.h"
 #include "ui/db_text.h"
 #include "ui/guard.h"
+#include "ui/period_bar.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -26,12 +27,7 @@ namespace zumraqa::accounts::ui {
 
 using zumraqa::ui::DBGrid;
 using zumraqa::ui::guarded;
-
-namespace {
-std::string iso(const QDate& d) {
-    return d.toString(Qt::ISODate).toStdString();
-}
-} // namespace
+using zumraqa::ui::pickedDate;
 
 TF_Accounts_Sheets::TF_Accounts_Sheets(data::DataModule& dm, shell::Interaction& ui,
                                        QWidget* parent)
@@ -131,7 +127,7 @@ void TF_Accounts_Sheets::showEvent(QShowEvent* e) {
 }
 
 void TF_Accounts_Sheets::runStatement() {
-    guarded(this, [this] { m_statement.run(m_dm, iso(m_from->date()), iso(m_to->date())); });
+    guarded(this, [this] { m_statement.run(m_dm, pickedDate(*m_from), pickedDate(*m_to)); });
     showRows();
 }
 

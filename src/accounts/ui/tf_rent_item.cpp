@@ -11,6 +11,7 @@
 #include "ui/db_date_edit.h"
 #include "ui/db_grid.h"
 #include "ui/guard.h"
+#include "ui/period_bar.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -28,11 +29,9 @@ namespace zumraqa::accounts::ui {
 
 using zumraqa::ui::DBGrid;
 using zumraqa::ui::guarded;
+using zumraqa::ui::pickedDate;
 
 namespace {
-std::string iso(const QDate& d) {
-    return d.toString(Qt::ISODate).toStdString();
-}
 constexpr int kNotesColumn = 5;
 } // namespace
 
@@ -146,7 +145,7 @@ void TF_rent_item::showEvent(QShowEvent* e) {
 void TF_rent_item::runBook() {
     // Hidden while the rows are built, so that a long book is drawn once.
     m_rows->setVisible(false);
-    guarded(this, [this] { m_book.run(m_dm, iso(m_from->date()), iso(m_to->date())); });
+    guarded(this, [this] { m_book.run(m_dm, pickedDate(*m_from), pickedDate(*m_to)); });
     showRows();
     m_rows->setVisible(true);
 }

@@ -3,6 +3,7 @@
 #include "accounts/journal.h"
 #include "data/data_module.h"
 #include "shell/ui/screen_look.h"
+#include "statement_parts.h"
 #include "ui/conversions.h"
 #include "ui/dataset_watch.h"
 #include "ui/db_grid.h"
@@ -155,26 +156,12 @@ TF_TranAccounting::TF_TranAccounting(data::DataModule& dm, shell::Interaction& u
     });
 
     // --- the totals of the current entry ---
-    auto total = [this](const char* name) {
-        auto* l = new QLabel(this);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setMinimumWidth(130);
-        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        return l;
-    };
-    m_debits = total("L_Debits");
-    m_credits = total("L_Credits");
-    m_difference = total("L_Difference");
-    auto* totals = new QHBoxLayout;
-    totals->addWidget(new QLabel(q("مجموع المدين"), this));
-    totals->addWidget(m_debits);
-    totals->addSpacing(16);
-    totals->addWidget(new QLabel(q("مجموع الدائن"), this));
-    totals->addWidget(m_credits);
-    totals->addSpacing(16);
-    totals->addWidget(new QLabel(q("الفرق"), this));
-    totals->addWidget(m_difference);
-    totals->addStretch();
+    const DebitCreditTotals totals =
+        debitCreditTotals(this, "L_Debits", "L_Credits", q("الفرق"), "L_Difference");
+    m_debits = totals.debits;
+    m_credits = totals.credits;
+    m_difference = totals.third;
+    totals.row->addStretch();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -183,7 +170,7 @@ TF_TranAccounting::TF_TranAccounting(data::DataModule& dm, shell::Interaction& u
     layout->addWidget(m_entries, 2);
     layout->addWidget(new QLabel(q("سطور القيد"), this));
     layout->addWidget(m_lines, 3);
-    layout->addLayout(totals);
+    layout->addLayout(totals.row);
     setTabOrder(m_entries, m_lines);
     resize(1200, 700);
 

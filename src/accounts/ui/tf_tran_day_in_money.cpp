@@ -19,15 +19,12 @@
 namespace zumraqa::accounts::ui {
 
 using zumraqa::ui::guarded;
+using zumraqa::ui::pickedDate;
 
 namespace {
 
 QString q(const char* utf8) {
     return QString::fromUtf8(utf8);
-}
-
-std::string iso(const QDate& d) {
-    return d.toString(Qt::ISODate).toStdString();
 }
 
 } // namespace
@@ -63,12 +60,7 @@ TF_TranDayIn_Money::TF_TranDayIn_Money(data::DataModule& dm, shell::Interaction&
     connect(m_byMethod, &QCheckBox::toggled, this,
             [this](bool on) { guarded(this, [&] { m_receipts->setMethodFilter(on); }); });
 
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(period.fromCaption);
-    bar->addWidget(m_from);
-    bar->addSpacing(8);
-    bar->addWidget(period.toCaption);
-    bar->addWidget(m_to);
+    QHBoxLayout* bar = zumraqa::ui::periodRow(period);
     bar->addSpacing(8);
     bar->addWidget(apply);
     bar->addSpacing(24);
@@ -121,7 +113,7 @@ void TF_TranDayIn_Money::methodChanged() {
 }
 
 void TF_TranDayIn_Money::apply() {
-    guarded(this, [this] { m_receipts->apply(iso(m_from->date()), iso(m_to->date())); });
+    guarded(this, [this] { m_receipts->apply(pickedDate(*m_from), pickedDate(*m_to)); });
 }
 
 void TF_TranDayIn_Money::print() {

@@ -5,6 +5,7 @@
 #include "data/data_module.h"
 #include "report_runner.h"
 #include "shell/ui/screen_look.h"
+#include "statement_parts.h"
 #include "ui/conversions.h"
 #include "ui/dataset_watch.h"
 #include "ui/db_grid.h"
@@ -28,15 +29,12 @@ namespace zumraqa::accounts::ui {
 using zumraqa::ui::DBGrid;
 using zumraqa::ui::DBNavigator;
 using zumraqa::ui::guarded;
+using zumraqa::ui::pickedDate;
 
 namespace {
 
 QString q(const char* utf8) {
     return QString::fromUtf8(utf8);
-}
-
-std::string iso(const QDate& d) {
-    return d.toString(Qt::ISODate).toStdString();
 }
 
 const char* const kDeleteAccountQuestion = "هل تريد حذف الحساب ؟ / delete the account?";
@@ -155,12 +153,7 @@ QWidget* TF_TreeAccounts::buildTrialPage() {
     auto* print = addButton(QStringLiteral("B_Print"), q("طباعة Print "));
     connect(print, &QPushButton::clicked, this, &TF_TreeAccounts::printTrialBalance);
 
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(period.fromCaption);
-    bar->addWidget(m_from);
-    bar->addSpacing(8);
-    bar->addWidget(period.toCaption);
-    bar->addWidget(m_to);
+    QHBoxLayout* bar = zumraqa::ui::periodRow(period);
     bar->addSpacing(8);
     bar->addWidget(zumraqa::ui::captionFor(q("المستوى"), m_level, page));
     bar->addWidget(m_level);
@@ -181,31 +174,17 @@ QWidget* TF_TreeAccounts::buildTrialPage() {
     for (int c = 2; c < 5; ++c)
         m_rows->setColumnWidth(c, 150);
 
-    auto total = [page](const char* name) {
-        auto* l = new QLabel(page);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setMinimumWidth(130);
-        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        return l;
-    };
-    m_debits = total("L_TotalDebit");
-    m_credits = total("L_TotalCredit");
-    m_balance = total("L_TotalBalance");
-    auto* totals = new QHBoxLayout;
-    totals->addStretch();
-    totals->addWidget(new QLabel(q("مجموع المدين"), page));
-    totals->addWidget(m_debits);
-    totals->addSpacing(16);
-    totals->addWidget(new QLabel(q("مجموع الدائن"), page));
-    totals->addWidget(m_credits);
-    totals->addSpacing(16);
-    totals->addWidget(new QLabel(q("الرصيد"), page));
-    totals->addWidget(m_balance);
+    const DebitCreditTotals totals =
+        debitCreditTotals(page, "L_TotalDebit", "L_TotalCredit", q("الرصيد"), "L_TotalBalance");
+    m_debits = totals.debits;
+    m_credits = totals.credits;
+    m_balance = totals.third;
+    totals.row->insertStretch(0);
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(bar);
     layout->addWidget(m_rows, 1);
-    layout->addLayout(totals);
+    layout->addLayout(totals.row);
     return page;
 }
 
@@ -242,7 +221,7 @@ bool TF_TreeAccounts::eventFilter(QObject* watched, QEvent* e) {
 
 bool TF_TreeAccounts::runTrialBalance() {
     const bool ran = guarded(this, [this] {
-        m_trial = trialBalance(m_dm.connection(), iso(m_from->date()), iso(m_to->date()),
+        m_trial = trialBalance(m_dm.connection(), pickedDate(*m_from), pickedDate(*m_to),
                                m_level->currentData().toInt());
     });
     showTrialRows();

@@ -29,15 +29,12 @@
 namespace zumraqa::sales::ui {
 
 using zumraqa::ui::guarded;
+using zumraqa::ui::pickedDate;
 
 namespace {
 
 QString q(const char* utf8) {
     return QString::fromUtf8(utf8);
-}
-
-std::string iso(const QDate& d) {
-    return d.toString(Qt::ISODate).toStdString();
 }
 
 QString askSpreadsheetPath(QWidget* parent, const QString& suggested) {
@@ -100,12 +97,7 @@ TF_TransDayType::TF_TransDayType(data::DataModule& dm, shell::Interaction& ui, Q
     connect(m_byMethod, &QCheckBox::toggled, this,
             [this](bool on) { guarded(this, [&] { m_movement->setMethodFilter(on); }); });
 
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(period.fromCaption);
-    bar->addWidget(m_from);
-    bar->addSpacing(8);
-    bar->addWidget(period.toCaption);
-    bar->addWidget(m_to);
+    QHBoxLayout* bar = zumraqa::ui::periodRow(period);
     bar->addSpacing(24);
     bar->addWidget(zumraqa::ui::captionFor(q("طريقة الدفع"), m_methods, this));
     bar->addWidget(m_methods);
@@ -207,7 +199,7 @@ void TF_TransDayType::showTotals() {
 }
 
 void TF_TransDayType::apply() {
-    guarded(this, [this] { m_movement->apply(iso(m_from->date()), iso(m_to->date())); });
+    guarded(this, [this] { m_movement->apply(pickedDate(*m_from), pickedDate(*m_to)); });
     showTotals();
 }
 
