@@ -2,16 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QRegularExpression>
-#include <memory>
 
 #include "accounts/account_balances.h"
 #include "accounts/account_reports.h"
 #include "accounts/account_rules.h"
 #include "accounts/account_statement.h"
-#include "reports/fonts.h"
 #include "reports/report_output.h"
+#include "support/gui_environment.h"
 #include "support/test_support.h"
 #include "printed_text.h"
 
@@ -23,23 +21,8 @@ namespace {
 
 constexpr double kTol = 1e-3;
 
-// Qt needs its application object before fonts can be used.
-class GuiEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "accounts_reports_tests";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QGuiApplication>(argc, argv);
-        reports::installFontSubstitutions();
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> m_app;
-};
-[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+[[maybe_unused]] auto* const environment =
+    ::testing::AddGlobalTestEnvironment(new test::GuiEnvironment("accounts_reports_tests"));
 
 void addReceipt(data::Connection& c, std::int64_t account, const std::string& date, double amount) {
     test::exec(c, "INSERT INTO in_money (no_st, value1, TranDate, Type_Pay) VALUES (:a, :v, :d, 1)",

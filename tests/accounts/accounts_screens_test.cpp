@@ -9,7 +9,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
-#include <QTimer>
 
 #include <stdexcept>
 
@@ -23,6 +22,7 @@
 #include "data/data_module.h"
 #include "shell/interaction.h"
 #include "shell/ui/qt_interaction.h"
+#include "support/modal_support.h"
 #include "support/test_support.h"
 #include "ui/db_date_edit.h"
 #include "ui/db_grid.h"
@@ -30,6 +30,7 @@
 using namespace zumraqa;
 using data::Value;
 using shell::Answer;
+using test::whenModal;
 
 namespace {
 
@@ -51,19 +52,6 @@ void typeText(QLineEdit& box, const QString& text) {
 void grab(QWidget& w, const char* name) {
     QDir().mkpath(QStringLiteral(ZUMRAQA_GRAB_DIR));
     w.grab().save(QStringLiteral(ZUMRAQA_GRAB_DIR "/%1.png").arg(QString::fromUtf8(name)));
-}
-
-// Runs `act` on the modal window once it is up.
-void whenModal(const char* name, std::function<void(QWidget&)> act) {
-    QTimer::singleShot(0, [name, act] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w->objectName() != QString::fromUtf8(name)) {
-            ADD_FAILURE() << name << " is not the modal window";
-            if (w) static_cast<QDialog*>(w)->reject();
-            return;
-        }
-        act(*w);
-    });
 }
 
 struct Screens {

@@ -61,6 +61,30 @@ struct AppFixture : ::testing::Test {
         screens.reset();
         window.reset();
     }
+    // Logs `name` in through the main window's login dialog.
+    void logIn(const char* name, const char* password) {
+        ASSERT_TRUE(dm->ABSTable_users->locate("UserName", Value(name)));
+        QTimer::singleShot(0, window.get(), [this, password] {
+            window->loginDialog().findChild<QLineEdit*>(QStringLiteral("E_password"))->setText(QString::fromUtf8(password));
+            window->loginDialog().findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+        });
+        ASSERT_TRUE(window->login());
+    }
+    // What `act` showed, each closed as it came: a screen's name, or the text of a message box.
+    std::vector<std::string> shownBy(const std::function<void()>& act) {
+        std::vector<std::string> shown;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&shown] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible()) return;
+            if (auto* box = qobject_cast<QMessageBox*>(d)) shown.push_back(box->text().toStdString());
+            else shown.push_back(d->objectName().toStdString());
+            d->reject();
+        });
+        poll.start(10);
+        act();
+        return shown;
+    }
 };
 
 TEST_F(AppFixture, EveryScreenTheOperationsAskForIsThere) {
@@ -172,26 +196,6 @@ TEST_F(AppFixture, EveryWayIntoAScreenChecksTheRightOfItsMainWindowButton) {
         shell::addUser(*c, "clerk", "clerk-pw", {"B_Sales"});
     }
     start();
-    auto logIn = [this](const char* name, const char* password) {
-        ASSERT_TRUE(dm->ABSTable_users->locate("UserName", Value(name)));
-        QTimer::singleShot(0, window.get(), [this, password] {
-            window->loginDialog().findChild<QLineEdit*>(QStringLiteral("E_password"))->setText(QString::fromUtf8(password));
-            window->loginDialog().findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
-        });
-        ASSERT_TRUE(window->login());
-    };
-    // What each attempt showed: the screen's name, or the text of a message box.
-    std::vector<std::string> shown;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&shown] {
-        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible()) return;
-        if (auto* box = qobject_cast<QMessageBox*>(d)) shown.push_back(box->text().toStdString());
-        else shown.push_back(d->objectName().toStdString());
-        d->reject();
-    });
-    poll.start(10);
-
     auto& looksys = screens->sales().looksys();
     auto& search = screens->accounts().searchByNameAcc();
     const std::pair<const char*, std::function<void()>> ways[] = {
@@ -204,21 +208,55 @@ TEST_F(AppFixture, EveryWayIntoAScreenChecksTheRightOfItsMainWindowButton) {
     logIn("clerk", "clerk-pw");
     for (const auto& [way, open] : ways) {
         SCOPED_TRACE(way);
-        shown.clear();
-        open();
-        EXPECT_EQ(shown, std::vector<std::string>{shell::noRightMessage("B_Accounts")});
+        EXPECT_EQ(shownBy(open), std::vector<std::string>{shell::noRightMessage("B_Accounts")});
     }
-    shown.clear();
-    looksys.findChild<QPushButton*>(QStringLiteral("B_SHEET_Accounting"))->click();
-    EXPECT_EQ(shown, std::vector<std::string>{shell::noRightMessage("B_Account_Sheet")});
+    EXPECT_EQ(shownBy([&looksys] { looksys.findChild<QPushButton*>(QStringLiteral("B_SHEET_Accounting"))->click(); }),
+              std::vector<std::string>{shell::noRightMessage("B_Account_Sheet")});
 
     // The administrator holds the right: the same ways open the screen.
     logIn(test::kAdmin, test::kAdminPassword);
     for (const auto& [way, open] : ways) {
         SCOPED_TRACE(way);
-        shown.clear();
-        open();
-        EXPECT_EQ(shown, std::vector<std::string>{"F_Accounts"});
+        EXPECT_EQ(shownBy(open), std::vector<std::string>{"F_Accounts"});
+    }
+}
+
+// The employees and salaries buttons show for a user who holds their rights and open their
+// screens; for one who does not they stay hidden and disabled, and the screens refuse to open.
+TEST_F(AppFixture, PayrollButtonsOpenTheirScreensOnlyWithTheirRights) {
+    {
+        auto c = db.connect();
+        shell::addUser(*c, "payroll", "payroll-pw", {"B_emp", "B_Salary"});
+        shell::addUser(*c, "clerk", "clerk-pw", {"B_Sales"});
+    }
+    start();
+    const struct {
+        const char* button;
+        const char* screen;
+        const char* right;
+    } buttons[] = {{"B_Salary", "F_Salary", "B_Salary"}, {"B_Emp", "F_Employee", "B_emp"}};
+    const struct {
+        const char* user;
+        const char* password;
+        bool allowed;
+    } users[] = {{"payroll", "payroll-pw", true}, {"clerk", "clerk-pw", false}};
+    for (const auto& u : users) {
+        logIn(u.user, u.password);
+        for (const auto& b : buttons) {
+            SCOPED_TRACE(std::string(u.user) + " " + b.button);
+            auto* button = window->findChild<QPushButton*>(QString::fromUtf8(b.button));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(!button->isHidden(), u.allowed);
+            EXPECT_EQ(button->isEnabled(), u.allowed);
+            const auto clicked = shownBy([button] { button->click(); });
+            if (u.allowed) {
+                EXPECT_EQ(clicked, std::vector<std::string>{b.screen});
+            } else {
+                EXPECT_TRUE(clicked.empty());
+                EXPECT_EQ(shownBy([&] { screens->open(b.screen); }),
+                          std::vector<std::string>{shell::noRightMessage(b.right)});
+            }
+        }
     }
 }
 

@@ -2,11 +2,10 @@
 #include "common/amount_words.h"
 #include "payroll/payroll.h"
 #include "payroll/payroll_reports.h"
-#include "reports/fonts.h"
 #include "shell/interaction.h"
+#include "support/gui_environment.h"
 #include "support/test_support.h"
 
-#include <QGuiApplication>
 #include <QDate>
 #include <QLocale>
 #include <QRegularExpression>
@@ -24,23 +23,8 @@ namespace {
 
 constexpr double kMm = 0.05;
 
-// Qt needs its application object before fonts can be used.
-class GuiEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "payroll_reports_tests";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QGuiApplication>(argc, argv);
-        reports::installFontSubstitutions();
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> m_app;
-};
-[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+[[maybe_unused]] auto* const environment =
+    ::testing::AddGlobalTestEnvironment(new test::GuiEnvironment("payroll_reports_tests"));
 
 struct Office {
     test::TestDatabase db;

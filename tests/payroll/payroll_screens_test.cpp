@@ -11,6 +11,7 @@
 #include "shell/session.h"
 #include "shell/ui/screen_look.h"
 #include "shell/ui/tf_date.h"
+#include "support/modal_support.h"
 #include "support/test_support.h"
 #include "ui/db_edit.h"
 #include "ui/db_grid.h"
@@ -30,7 +31,6 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
@@ -38,6 +38,7 @@
 
 using namespace zumraqa;
 using shell::Answer;
+using test::whenModal;
 
 namespace {
 
@@ -96,19 +97,6 @@ void typeBox(QLineEdit& box, const QString& text) {
     box.selectAll();
     box.insert(text);
     QTest::keyClick(&box, Qt::Key_Return); // written, and the focus moves on
-}
-
-// Runs `act` on the modal window once it is up.
-void whenModal(const char* name, std::function<void(QWidget&)> act) {
-    QTimer::singleShot(0, [name, act] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w->objectName() != QString::fromUtf8(name)) {
-            ADD_FAILURE() << name << " is not the modal window";
-            if (w) static_cast<QDialog*>(w)->reject();
-            return;
-        }
-        act(*w);
-    });
 }
 
 struct Preview {
@@ -300,7 +288,9 @@ TEST_F(PayrollScreensTest, ScreensCarryTheirNamesCaptionsAndColumns) {
         const bool balance = QByteArray(box.name).startsWith("Edit_");
         EXPECT_EQ(w.isVisible(), !balance);
         EXPECT_EQ(label->isVisible(), !balance);
-        if (balance) EXPECT_EQ(qobject_cast<ui::DBEdit*>(&w), nullptr);
+        if (balance) {
+            EXPECT_EQ(qobject_cast<ui::DBEdit*>(&w), nullptr);
+        }
     }
     auto& pages = find<QTabWidget>(emp, "PageControl1");
     EXPECT_EQ(pages.count(), 1);

@@ -20,51 +20,6 @@ using test::supervisorCode;
 
 namespace {
 
-// Arabic letters as pdftotext gives them, in their shaped (presentation) forms, back to the
-// letters typed: each run of forms (isolated, final, initial, medial) of one letter.
-struct ShapedRun {
-    char32_t first;
-    int forms;
-    const char* letters;
-};
-constexpr ShapedRun kShaped[] = {
-    {0xFE80, 1, "ء"}, {0xFE81, 2, "آ"},  {0xFE83, 2, "أ"},  {0xFE85, 2, "ؤ"},  {0xFE87, 2, "إ"},
-    {0xFE89, 4, "ئ"}, {0xFE8D, 2, "ا"},  {0xFE8F, 4, "ب"},  {0xFE93, 2, "ة"},  {0xFE95, 4, "ت"},
-    {0xFE99, 4, "ث"}, {0xFE9D, 4, "ج"},  {0xFEA1, 4, "ح"},  {0xFEA5, 4, "خ"},  {0xFEA9, 2, "د"},
-    {0xFEAB, 2, "ذ"}, {0xFEAD, 2, "ر"},  {0xFEAF, 2, "ز"},  {0xFEB1, 4, "س"},  {0xFEB5, 4, "ش"},
-    {0xFEB9, 4, "ص"}, {0xFEBD, 4, "ض"},  {0xFEC1, 4, "ط"},  {0xFEC5, 4, "ظ"},  {0xFEC9, 4, "ع"},
-    {0xFECD, 4, "غ"}, {0xFED1, 4, "ف"},  {0xFED5, 4, "ق"},  {0xFED9, 4, "ك"},  {0xFEDD, 4, "ل"},
-    {0xFEE1, 4, "م"}, {0xFEE5, 4, "ن"},  {0xFEE9, 4, "ه"},  {0xFEED, 2, "و"},  {0xFEEF, 2, "ى"},
-    {0xFEF1, 4, "ي"}, {0xFEF5, 2, "لآ"}, {0xFEF7, 2, "لأ"}, {0xFEF9, 2, "لإ"}, {0xFEFB, 2, "لا"},
-};
-
-// The text of a PDF as a reader sees it: shaped Arabic letters unshaped, and without the
-// direction marks pdftotext puts round right-to-left runs.
-std::string pdfText(const std::string& pdf) {
-    const auto r = test::runProgram("/usr/bin/pdftotext", {"-layout", pdf, "-"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    std::string out;
-    const std::string& in = r.out;
-    for (std::size_t i = 0; i < in.size();) {
-        const unsigned char b = static_cast<unsigned char>(in[i]);
-        const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        char32_t cp = n == 1 ? b : b & (0x7F >> n);
-        for (std::size_t k = 1; k < n && i + k < in.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(in[i + k]) & 0x3F);
-        const bool mark = cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
-                          (cp >= 0x2066 && cp <= 0x2069);
-        const ShapedRun* shaped = nullptr;
-        for (const auto& run : kShaped)
-            if (cp >= run.first && cp < run.first + static_cast<char32_t>(run.forms)) shaped = &run;
-        if (shaped)
-            out += shaped->letters;
-        else if (!mark)
-            out.append(in, i, n);
-        i += n;
-    }
-    return out;
-}
-
 struct SupplyShop : test::CliShop {
     std::int64_t supplier = 0;
 
@@ -318,7 +273,8 @@ TEST(SupplyCli, APurchaseReturnFromNewToDelete) {
     EXPECT_DOUBLE_EQ(after["Tot"].get<double>(), 8);
     EXPECT_EQ(shop.cli({"purchase-return", "delete-line", rid, "999", "--yes"}).status, 1);
     EXPECT_DOUBLE_EQ(
-        shop.ok({"purchase-return", "add", rid, "--line", line, "--qty", "6"})["Tot"].get<double>(), 20);
+        shop.ok({"purchase-return", "add", rid, "--line", line, "--qty", "6"})["Tot"].get<double>(),
+        20);
     EXPECT_EQ(shop.cli({"purchase-return", "add", rid}).status, 2);
     EXPECT_EQ(shop.cli({"purchase-return", "new"}).status, 2);
     EXPECT_EQ(shop.cli({"purchase-return", "new", "--supply", "99"}).status, 1);
@@ -388,7 +344,7 @@ TEST(SupplyCli, PrintWritesTheSupplyList) {
     if (r.status == 2 && has(r.err, "no reports")) GTEST_SKIP() << "this build has no reports";
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(std::filesystem::exists(pdf));
-    const std::string text = pdfText(pdf);
+    const std::string text = test::pdfUnshapedText(pdf);
     EXPECT_TRUE(has(text, "قائمة توريد")) << text;
     EXPECT_TRUE(has(text, "70.00")) << "the local value of the line: " << text;
     EXPECT_EQ(shop.cli({"supply", "print", id}).status, 2) << "--pdf is needed";

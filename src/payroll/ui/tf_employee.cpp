@@ -133,11 +133,6 @@ private:
     QAbstractItemDelegate* m_base;
 };
 
-QPushButton* toolButton(QPushButton* b) {
-    b->setMinimumHeight(30);
-    return b;
-}
-
 } // namespace
 
 // --- the list editors ---
@@ -145,41 +140,11 @@ QPushButton* toolButton(QPushButton* b) {
 TF_NamedList::TF_NamedList(const QString& objectName, const QString& caption, data::Dataset& list,
                            const QString& field, const QString& title, shell::Interaction& ui,
                            QWidget* parent)
-    : ScreenDialog(objectName, caption, parent), m_list(list), m_ui(ui) {
+    : ListEditor(objectName, caption, list,
+                 {{QStringLiteral("id"), QStringLiteral("ID")}, {field, title}}, ui, parent) {
     // English first, as the employees file that opens it.
     setLayoutDirection(Qt::LeftToRight);
-    data::DataSource* source = addSource("DataSource1", &list);
-    auto* grid = new zumraqa::ui::DBGrid(this);
-    grid->setObjectName(QStringLiteral("DBGrid1"));
-    grid->setDataSource(source);
-    grid->setColumns({{QStringLiteral("id"), QStringLiteral("ID")}, {field, title}});
-    grid->setColumnReadOnly(QStringLiteral("id"), true);
-    grid->horizontalHeader()->setStretchLastSection(true);
-
-    auto* navigator = new zumraqa::ui::DBNavigator(source, this);
-    navigator->setObjectName(QStringLiteral("DBNavigator1"));
-
-    auto* close = addButton(QStringLiteral("BitBtn1"), QStringLiteral("Close"));
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(navigator);
-    bottom->addStretch();
-    bottom->addWidget(close);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(grid, 1);
-    layout->addLayout(bottom);
-    resize(440, 320);
-}
-
-void TF_NamedList::showEvent(QShowEvent* e) {
-    shell::ui::ensureOpen(this, m_list);
-    ScreenDialog::showEvent(e);
-}
-
-void TF_NamedList::done(int r) {
-    if (!shell::ui::settleEdits(this, m_ui, {&m_list})) return;
-    ScreenDialog::done(r);
+    grid().setColumnReadOnly(QStringLiteral("id"), true);
 }
 
 // --- the employees file ---
@@ -206,11 +171,6 @@ TF_Employee::TF_Employee(data::DataModule& dm, shell::Interaction& ui, Payroll& 
     connect(jobsAction, &QAction::triggered, this, [this] { jobs().exec(); });
 
     // --- the employee's commands ---
-    struct Command {
-        const char16_t* name;
-        const char16_t* caption;
-        std::function<void(TF_Employee&)> action;
-    };
     const Command employeeCommands[] = {
         {u"B_append", u"اضافة New",
          [](TF_Employee& s) {
@@ -236,14 +196,7 @@ TF_Employee::TF_Employee(data::DataModule& dm, shell::Interaction& ui, Payroll& 
         {u"B_Print", u"طباعة Print", [](TF_Employee& s) { s.previewStatement(); }},
         {u"B_Close", u"اغلاق Close", [](TF_Employee& s) { s.reject(); }},
     };
-    auto* top = new QHBoxLayout;
-    for (const Command& c : employeeCommands) {
-        QPushButton* b =
-            toolButton(addButton(QString::fromUtf16(c.name), QString::fromUtf16(c.caption)));
-        top->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, action = c.action] { action(*this); });
-    }
-    top->addStretch();
+    QHBoxLayout* top = commandRow(employeeCommands, this);
 
     // --- the employee's boxes ---
     auto* boxes = new QGridLayout;
@@ -320,16 +273,24 @@ TF_Employee::TF_Employee(data::DataModule& dm, shell::Interaction& ui, Payroll& 
     setWindowState(Qt::WindowMaximized);
 }
 
+QHBoxLayout* TF_Employee::commandRow(std::span<const Command> commands, QWidget* owner) {
+    auto* row = new QHBoxLayout;
+    for (const Command& c : commands) {
+        QPushButton* b = addButton(QString::fromUtf16(c.name), QString::fromUtf16(c.caption));
+        if (owner != this) b->setParent(owner);
+        b->setMinimumHeight(30);
+        row->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, action = c.action] { action(*this); });
+    }
+    row->addStretch();
+    return row;
+}
+
 QWidget* TF_Employee::buildStatementPage() {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("TabSheet1"));
     data::DataSource* statement = m_dm.Ds_Employee_Salary;
 
-    struct Command {
-        const char16_t* name;
-        const char16_t* caption;
-        std::function<void(TF_Employee&)> action;
-    };
     const Command commands[] = {
         {u"B_insert_Employee_Salary", u"اضافة New",
          [](TF_Employee& s) {
@@ -346,15 +307,7 @@ QWidget* TF_Employee::buildStatementPage() {
         {u"B_Print_Employee_Salary", u"طباعة Print", [](TF_Employee& s) { s.previewStatement(); }},
         {u"B_Close_Employee_Salary", u"اغلاق Close", [](TF_Employee& s) { s.reject(); }},
     };
-    auto* toolbar = new QHBoxLayout;
-    for (const Command& c : commands) {
-        QPushButton* b =
-            toolButton(addButton(QString::fromUtf16(c.name), QString::fromUtf16(c.caption)));
-        b->setParent(page);
-        toolbar->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, action = c.action] { action(*this); });
-    }
-    toolbar->addStretch();
+    QHBoxLayout* toolbar = commandRow(commands, page);
 
     // --- the panel of the current statement row ---
     auto* panel = new QFrame(page);

@@ -2,8 +2,13 @@
 
 #include "payroll_screens.h"
 #include "shell/interaction.h"
+#include "shell/ui/list_editor.h"
 #include "shell/ui/screen_dialog.h"
 
+#include <functional>
+#include <span>
+
+class QHBoxLayout;
 class QTabWidget;
 
 namespace zumraqa::ui {
@@ -12,24 +17,15 @@ class DBGrid;
 
 namespace zumraqa::payroll::ui {
 
-// A short list of names (the nations, the jobs) edited in place: a grid and a navigator over
-// one of the data module's tables. Rows change the table at once; closing with a row being
-// typed asks whether to save it.
-class TF_NamedList : public shell::ui::ScreenDialog {
+// A short list of names (the nations, the jobs) edited in place over one of the data module's
+// tables, its id read-only.
+class TF_NamedList : public shell::ui::ListEditor {
     Q_OBJECT
 
 public:
     TF_NamedList(const QString& objectName, const QString& caption, data::Dataset& list,
                  const QString& field, const QString& title, shell::Interaction& ui,
                  QWidget* parent = nullptr);
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    void done(int r) override;
-
-private:
-    data::Dataset& m_list;
-    shell::Interaction& m_ui;
 };
 
 // The employees file: the employees with their boxes and grid, and the current employee's
@@ -55,6 +51,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // A command button: its name, its caption and what it does on this screen.
+    struct Command {
+        const char16_t* name;
+        const char16_t* caption;
+        std::function<void(TF_Employee&)> action;
+    };
+    // The buttons of `commands` in a row, on `owner`.
+    QHBoxLayout* commandRow(std::span<const Command> commands, QWidget* owner);
     QWidget* buildStatementPage();
     void fillWorkingDays();
 

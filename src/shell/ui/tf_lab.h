@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screen_dialog.h"
+#include "list_editor.h"
 
 namespace zumraqa::data {
 class DataModule;
@@ -10,20 +10,12 @@ namespace zumraqa::shell::ui {
 
 // The lab list: rows added, changed or deleted here change the table at once; the lab last
 // chosen stays the current row of DM.Lab whichever way the dialog is closed.
-class TF_lab : public ScreenDialog {
+class TF_lab : public ListEditor {
     Q_OBJECT
 
 public:
     // Closing with a row being typed asks the user through `ui` whether to save it.
     TF_lab(data::DataModule& dm, Interaction& ui, QWidget* parent = nullptr);
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    void done(int r) override;
-
-private:
-    data::DataModule& m_dm;
-    Interaction& m_ui;
 };
 
 } // namespace zumraqa::shell::ui
