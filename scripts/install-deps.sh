@@ -3,7 +3,7 @@
 # Skips apt entirely when all of them are already present.
 set -euo pipefail
 PKGS=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlcipher-dev sqlcipher
   libqrencode-dev libzint-dev libxlsxwriter-dev libsodium-dev

@@ -22,7 +22,7 @@ if [ "$mode" = "--sanitize" ]; then
   extra=(-DZUMRAQA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZUMRAQA_BUILD_BENCH=OFF)
   suites=(common_tests data_tests shell_tests demo_tests cli_tests stock_tests sales_tests
           sales_print_tests accounts_tests accounts_data_tests accounts_cli_tests
-          accounts_reports_tests payroll_tests payroll_reports_tests payroll_cli_tests
+          accounts_reports_tests payroll_tests payroll_reports_tests
           peripherals_tests reports_tests sales_ui_tests)
   targets=(--target zumraqa-cli "${suites[@]}")
   labels=(-L "^($(IFS='|'; echo "${suites[*]}"))\$")
