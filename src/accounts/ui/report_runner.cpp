@@ -21,12 +21,7 @@ void previewReport(QWidget* parent, const QString& templateName, reports::Report
         handler()(parent, templateName, std::move(data));
         return;
     }
-    zumraqa::ui::guarded(parent, [&] {
-        const QString path = reports::findTemplate(templateName);
-        if (path.isEmpty()) throw std::runtime_error("no report template " + templateName.toStdString());
-        reports::ReportPreview preview(reports::loadTemplate(path), std::move(data), parent);
-        preview.exec();
-    });
+    zumraqa::ui::guarded(parent, [&] { reports::previewTemplate(parent, templateName, std::move(data)); });
 }
 
 } // namespace zumraqa::accounts::ui

@@ -17,13 +17,7 @@
 namespace zumraqa::payroll::ui {
 
 void previewReport(QWidget* parent, const QString& templateName, reports::ReportData data) {
-    zumraqa::ui::guarded(parent, [&] {
-        const QString path = reports::findTemplate(templateName);
-        if (path.isEmpty())
-            throw std::runtime_error("no report template " + templateName.toStdString());
-        reports::ReportPreview preview(reports::loadTemplate(path), std::move(data), parent);
-        preview.exec();
-    });
+    zumraqa::ui::guarded(parent, [&] { reports::previewTemplate(parent, templateName, std::move(data)); });
 }
 
 namespace {

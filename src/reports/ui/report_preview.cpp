@@ -2,8 +2,10 @@
 
 #include "reports/page_painter.h"
 #include "reports/report_output.h"
+#include "reports/template_paths.h"
 
 #include <QAction>
+#include <stdexcept>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -383,6 +385,13 @@ void ReportPreview::exportPngWithDialog() {
     } catch (const std::exception& e) {
         QMessageBox::warning(this, windowTitle(), QString::fromUtf8(e.what()));
     }
+}
+
+void previewTemplate(QWidget* parent, const QString& templateName, ReportData data) {
+    const QString path = findTemplate(templateName);
+    if (path.isEmpty()) throw std::runtime_error("no report template " + templateName.toStdString());
+    ReportPreview preview(loadTemplate(path), std::move(data), parent);
+    preview.exec();
 }
 
 } // namespace zumraqa::reports

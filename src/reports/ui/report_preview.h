@@ -83,4 +83,8 @@ private:
     QAction *m_first = nullptr, *m_prior = nullptr, *m_next = nullptr, *m_last = nullptr;
 };
 
+// Previews the report of the named template (reports/templates) over `data`, modally;
+// throws std::runtime_error when there is no such template.
+void previewTemplate(QWidget* parent, const QString& templateName, ReportData data);
+
 } // namespace zumraqa::reports
